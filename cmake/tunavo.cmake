@@ -1,0 +1,73 @@
+# Shared build rules for the deliverables, the host and the tests.
+
+if(WIN32)
+  set(TUNAVO_DIST ${CMAKE_SOURCE_DIR}/dist CACHE PATH "where the deliverables go")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(TUNAVO_DIST_DIR ${TUNAVO_DIST}/win32)
+  else()
+    set(TUNAVO_DIST_DIR ${TUNAVO_DIST}/win64)
+  endif()
+  # Static C++ runtime: a user's machine has no libstdc++ or winpthread DLL.
+  add_compile_options(-Wall -Wextra -O2)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  # Where the native build left its generator programs (pictures for resources).
+  set(TUNAVO_TOOLS_DIR "" CACHE PATH "bin folder of the native build")
+  if(NOT TUNAVO_TOOLS_DIR)
+    message(FATAL_ERROR "TUNAVO_TOOLS_DIR must name the native build's bin folder")
+  endif()
+
+else()
+  add_compile_options(-Wall -Wextra -g -O1 -fsanitize=address,undefined
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endif()
+
+set(TUNAVO_GEN_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${TUNAVO_GEN_DIR})
+
+# A native unit test: GoogleTest under ASan and UBSan.
+function(tunavo_native_test name)
+  if(WIN32)
+    return()
+  endif()
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+# A test that needs real Win32: built for x86_64 and run under Wine, with the
+# emulator that the toolchain names. SCREEN full puts it on the 640x480 screen
+# that DirectDraw's exclusive mode needs; the default is the desktop screen.
+#   tunavo_wine_test(name [SCREEN full] SOURCES ... [LIBS ...])
+function(tunavo_wine_test name)
+  if(NOT WIN32 OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "SCREEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SCREEN)
+    set(T_SCREEN desk)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS ${T_SCREEN})
+endfunction()
+
+# A visualisation plug-in DLL in dist/: the export under its plain name, the
+# static runtime, and a version resource made from the given texts.
+function(tunavo_plugin name)
+  cmake_parse_arguments(P "" "DESCRIPTION" "SOURCES;RESOURCES" ${ARGN})
+  set(TUNAVO_FILE_NAME ${name})
+  set(TUNAVO_FILE_DESCRIPTION "${P_DESCRIPTION}")
+  configure_file(${CMAKE_SOURCE_DIR}/framework/version.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
+  add_library(${name} SHARED ${P_SOURCES} ${P_RESOURCES}
+              ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+  set_target_properties(${name} PROPERTIES PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${TUNAVO_DIST_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${TUNAVO_DIST_DIR})
+  target_link_libraries(${name} PRIVATE tunavo_framework)
+endfunction()
