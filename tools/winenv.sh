@@ -25,13 +25,17 @@ wine_env_start() {
     export DISPLAY=:$n
     for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
   fi
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    "$WINE" wineboot -i >/dev/null 2>&1 || true
-    "$WINESERVER" -w
-  fi
+  mkdir -p "$WINEPREFIX"
   # A persistent server makes each later program start in a fraction of a second.
   "$WINESERVER" -p
+  # Boot (or first create) the prefix here, with output to nowhere: the
+  # service processes it starts stay alive and would otherwise hold on to the
+  # output pipe of whichever test happened to start them.
+  "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+  # There is no window manager on the private screen: unmanaged windows keep
+  # Wine from waiting two seconds for one at every DestroyWindow.
+  grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null ||
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
 }
 
 wine_env_stop() {

@@ -1,0 +1,93 @@
+#include "bench.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analysis.h"
+#include "player.h"
+#include "vis_library.h"
+#include "vis_session.h"
+
+namespace {
+
+const int kWarmUpRenders = 40;
+
+double threadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& t) {
+    return (double(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) * 1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& player,
+                        int renders) {
+  BenchResult result;
+  result.library = library.header()->description;
+  result.module = module->description;
+  VisSession session(module, player.window(), library.instance());
+  result.initResult = session.init(2);
+  if (result.initResult != 0) return result;
+
+  auto source = makeDemoSource();
+  AnalysisBlock block;
+  for (int i = 0; i < kWarmUpRenders; ++i) {
+    source->next(block);
+    session.render(block);
+    session.pumpMessages();
+  }
+  std::vector<double> times;
+  times.reserve(renders);
+  LARGE_INTEGER frequency, before, after;
+  QueryPerformanceFrequency(&frequency);
+  double cpuStart = threadCpuSeconds();
+  for (int i = 0; i < renders; ++i) {
+    source->next(block);
+    fillVisData(module, block);  // outside the measured call, as Tunavo does it
+    QueryPerformanceCounter(&before);
+    module->render(module);
+    QueryPerformanceCounter(&after);
+    times.push_back(double(after.QuadPart - before.QuadPart) * 1e6 / frequency.QuadPart);
+    session.pumpMessages();
+  }
+  double cpu = threadCpuSeconds() - cpuStart;
+  session.quit();
+
+  std::sort(times.begin(), times.end());
+  result.renders = renders;
+  result.medianUs = times[times.size() / 2];
+  result.p99Us = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+  result.cpuUsPerRender = cpu * 1e6 / renders;
+  return result;
+}
+
+}  // namespace
+
+bool benchLibrary(const std::string& path, Player& player, int renders,
+                  std::vector<BenchResult>* results, std::string* error) {
+  VisLibrary library;
+  if (!library.load(path, error)) return false;
+  for (VisModule* module : library.modules()) {
+    results->push_back(benchModule(library, module, player, std::max(renders, 1)));
+  }
+  return true;
+}
+
+std::string formatBenchTable(const std::vector<BenchResult>& results) {
+  std::string table = "library / module                                 renders  median us  p99 us  cpu us\n";
+  char line[512];
+  for (const BenchResult& r : results) {
+    std::string name = r.library + " / " + r.module;
+    if (r.initResult != 0) {
+      snprintf(line, sizeof line, "%-48.48s init failed (%d)\n", name.c_str(), r.initResult);
+    } else {
+      snprintf(line, sizeof line, "%-48.48s %7d %10.1f %7.1f %7.1f\n", name.c_str(), r.renders,
+               r.medianUs, r.p99Us, r.cpuUsPerRender);
+    }
+    table += line;
+  }
+  return table;
+}

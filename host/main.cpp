@@ -1,0 +1,197 @@
+// The stand-in host: plays Tunavo's part for our plug-ins.
+//
+//   host --plugin DLL [--module N] [--wav FILE] [--script FILE | --steps "a; b"]
+//        [--out DIR] [--fast] [--channels 1|2]
+//        Without a script: runs the module interactively until it asks to stop.
+//   host --configure DLL [--module N]
+//   host --list DLL
+//   host --bench DLL|DIR [--renders N]
+//   host --validate DLL [--renders N]
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "bench.h"
+#include "player.h"
+#include "script_runner.h"
+#include "validate.h"
+#include "vis_library.h"
+
+namespace {
+
+struct Options {
+  std::string mode, target, wav, script, steps, out = ".";
+  int module = 0, renders = 0, channels = 0;
+  bool fast = false;
+};
+
+bool parseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* into) {
+      if (i + 1 >= argc) return false;
+      *into = argv[++i];
+      return true;
+    };
+    auto number = [&](int* into) {
+      std::string text;
+      if (!value(&text)) return false;
+      *into = atoi(text.c_str());
+      return true;
+    };
+    bool ok = true;
+    if (a == "--plugin" || a == "--configure" || a == "--list" || a == "--bench" ||
+        a == "--validate" || a == "--validate-child") {
+      o->mode = a.substr(2);
+      ok = value(&o->target);
+    } else if (a == "--module") ok = number(&o->module);
+    else if (a == "--renders") ok = number(&o->renders);
+    else if (a == "--channels") ok = number(&o->channels);
+    else if (a == "--wav") ok = value(&o->wav);
+    else if (a == "--script") ok = value(&o->script);
+    else if (a == "--steps") ok = value(&o->steps);
+    else if (a == "--out") ok = value(&o->out);
+    else if (a == "--fast") o->fast = true;
+    else ok = false;
+    if (!ok) {
+      fprintf(stderr, "host: bad argument %s\n", a.c_str());
+      return false;
+    }
+  }
+  return !o->mode.empty();
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::vector<std::string> libraryFiles(const std::string& target) {
+  DWORD attributes = GetFileAttributesA(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return {target};
+  }
+  std::vector<std::string> files;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((target + "\\*.dll").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    std::string path = target + "\\" + found.cFileName;
+    if (isVisLibrary(path)) files.push_back(path);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return files;
+}
+
+int runList(const Options& o) {
+  VisLibrary library;
+  std::string error;
+  if (!library.load(o.target, &error)) {
+    fprintf(stderr, "host: %s\n", error.c_str());
+    return 1;
+  }
+  printf("%s\n", library.header()->description);
+  for (size_t i = 0; i < library.modules().size(); ++i) {
+    printf("  %zu: %s\n", i, library.modules()[i]->description);
+  }
+  return 0;
+}
+
+int runBench(const Options& o, Player& player) {
+  std::vector<BenchResult> results;
+  for (const std::string& file : libraryFiles(o.target)) {
+    std::string error;
+    if (!benchLibrary(file, player, o.renders > 0 ? o.renders : 2000, &results, &error)) {
+      fprintf(stderr, "host: %s\n", error.c_str());
+    }
+  }
+  printf("%s", formatBenchTable(results).c_str());
+  fflush(stdout);
+  return results.empty() ? 1 : 0;
+}
+
+int runPlugin(const Options& o, Player& player) {
+  std::unique_ptr<BlockSource> source;
+  if (!o.wav.empty()) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readFile(o.wav, &bytes)) error = "cannot read " + o.wav;
+    else source = makeWavSource(std::move(bytes), &error);
+    if (!source) {
+      fprintf(stderr, "host: %s\n", error.c_str());
+      return 1;
+    }
+  } else {
+    source = makeDemoSource();
+  }
+  std::string scriptText = o.steps;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) {
+      fprintf(stderr, "host: cannot read %s\n", o.script.c_str());
+      return 1;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    scriptText = buffer.str();
+  }
+  ScriptRun run;
+  run.libraryPath = o.target;
+  run.moduleIndex = o.module;
+  run.outDir = o.out;
+  run.blocksPerSecond = o.fast ? 0 : 40;
+  run.channels = o.channels > 0 ? o.channels : source->channels();
+  run.interactive = scriptText.empty();
+  return runScript(run, scriptText, *source, player);
+}
+
+int runConfigure(const Options& o, Player& player) {
+  VisLibrary library;
+  std::string error;
+  if (!library.load(o.target, &error) || o.module < 0 ||
+      o.module >= (int)library.modules().size()) {
+    fprintf(stderr, "host: %s\n", error.empty() ? "no such module" : error.c_str());
+    return 1;
+  }
+  VisModule* module = library.modules()[o.module];
+  module->parentWindow = player.window();
+  module->dllInstance = library.instance();
+  return module->configure(module) >= 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parseOptions(argc, argv, &o)) {
+    fprintf(stderr,
+            "usage: host --plugin DLL [--module N] [--wav FILE] [--script FILE | --steps S]"
+            " [--out DIR] [--fast]\n"
+            "       host --configure DLL [--module N] | --list DLL | --bench DLL|DIR"
+            " | --validate DLL\n");
+    return 2;
+  }
+  if (o.mode == "list") return runList(o);
+  if (o.mode == "validate") return runValidation(argv[0], o.target, o.renders);
+  if (o.mode == "validate-child") return runValidationChild(o.target, o.renders);
+
+  Player player;
+  if (!player.create(GetModuleHandleA(NULL))) {
+    fprintf(stderr, "host: cannot create the main window\n");
+    return 1;
+  }
+  int result = 1;
+  if (o.mode == "bench") result = runBench(o, player);
+  else if (o.mode == "plugin") result = runPlugin(o, player);
+  else if (o.mode == "configure") result = runConfigure(o, player);
+  player.destroy();
+  return result;
+}

@@ -1,0 +1,37 @@
+// Scripted runs of the stand-in host, for tests and demos. One step per line
+// (or separated by ';'); '#' starts a comment. Platform-free.
+//
+//   frames N            render N blocks
+//   key NAME            press and release a key in the module's window
+//                       (a letter, a digit, ESCAPE, SPACE, RETURN, F1..F12, or 0xNN)
+//   close               close the module's window as the user would
+//   configure           open the module's configuration
+//   title TEXT          the playing track's name
+//   path TEXT           the song file's path, shown in the window text
+//   state playing|paused|stopped
+//   position MS         the position the player reports until the next frames
+//   size normal|double|rollup
+//   snapshot FILE.png   the module's window, client area
+//   snapshot-host FILE.png
+//   wait MS             let the message loops run
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class StepKind {
+  Frames, Key, Close, Configure, Title, Path, State, Position, Size,
+  Snapshot, SnapshotHost, Wait,
+};
+
+struct ScriptStep {
+  StepKind kind;
+  int number = 0;          // frames, key code, position, wait
+  std::string text;        // title, path, state, size, file
+};
+
+// Parses `text`; on failure returns false with the line and reason in *error.
+bool parseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error);
+
+// Virtual-key code for a key name, or -1.
+int keyCodeFromName(const std::string& name);

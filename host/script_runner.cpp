@@ -1,0 +1,199 @@
+#include "script_runner.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "player.h"
+#include "script.h"
+#include "snapshot.h"
+#include "vis_library.h"
+#include "vis_thread.h"
+
+namespace {
+
+// The module's main window: its first visible top-level window with a
+// client area.
+HWND moduleWindow(const VisThread& vis) {
+  for (HWND window : vis.windows()) {
+    RECT client;
+    if (IsWindowVisible(window) && GetClientRect(window, &client) && client.right > 0 &&
+        client.bottom > 0) {
+      return window;
+    }
+  }
+  return NULL;
+}
+
+void pressKey(HWND window, int code) {
+  UINT scan = MapVirtualKeyA(code, 0);
+  LPARAM down = 1 | (LPARAM(scan) << 16);
+  LPARAM up = down | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+  PostMessageA(window, WM_KEYDOWN, code, down);
+  PostMessageA(window, WM_KEYUP, code, up);
+}
+
+// Finds a dialog or message box that the visualisation thread opened.
+HWND findDialog(const VisThread& vis) {
+  for (HWND window : vis.windows()) {
+    char name[32];
+    if (GetClassNameA(window, name, sizeof name) && strcmp(name, "#32770") == 0) return window;
+  }
+  return NULL;
+}
+
+void waitPumpingFor(DWORD ms) {
+  DWORD until = GetTickCount() + ms;
+  while ((LONG)(until - GetTickCount()) > 0) {
+    MsgWaitForMultipleObjects(0, NULL, FALSE, until - GetTickCount(), QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+}
+
+class Runner {
+ public:
+  Runner(const ScriptRun& run, BlockSource& source, Player& player)
+      : run_(run), source_(source), player_(player) {}
+
+  bool step(const ScriptStep& s);
+  VisThread vis;
+
+ private:
+  bool snapshot(HWND window, const std::string& file);
+  void stopIfAsked();
+
+  const ScriptRun& run_;
+  BlockSource& source_;
+  Player& player_;
+};
+
+void Runner::stopIfAsked() {
+  vis.call([] {});
+  if (vis.running() && vis.quitPosted()) {
+    printf("host: the module asked to stop; calling quit\n");
+    vis.stop();
+  }
+}
+
+bool Runner::snapshot(HWND window, const std::string& file) {
+  std::string path = run_.outDir + "\\" + file, error;
+  if (!window || !snapshotWindow(window, path, &error)) {
+    fprintf(stderr, "host: snapshot %s: %s\n", file.c_str(), window ? error.c_str() : "no window");
+    return false;
+  }
+  printf("host: wrote %s\n", path.c_str());
+  return true;
+}
+
+bool Runner::step(const ScriptStep& s) {
+  switch (s.kind) {
+    case StepKind::Frames:
+      if (vis.running()) {
+        vis.renderFrames(source_, s.number, run_.blocksPerSecond, &player_);
+        stopIfAsked();
+      }
+      return true;
+    case StepKind::Key:
+      if (HWND window = moduleWindow(vis)) pressKey(window, s.number);
+      stopIfAsked();
+      return true;
+    case StepKind::Close:
+      if (HWND window = moduleWindow(vis)) SendMessageA(window, WM_CLOSE, 0, 0);
+      stopIfAsked();
+      return true;
+    case StepKind::Configure: {
+      if (!vis.running()) return true;
+      vis.begin([this] { vis.session()->configure(); });
+      HWND dialog = NULL;
+      for (int i = 0; i < 100 && !dialog; ++i) {
+        waitPumpingFor(20);
+        dialog = findDialog(vis);
+      }
+      if (dialog) {
+        waitPumpingFor(200);
+        snapshot(dialog, "configure.png");
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+      }
+      vis.finish();
+      return dialog != NULL;
+    }
+    case StepKind::Title: {
+      PlayerTitle title = player_.title();
+      title.track = s.text;
+      title.showPath = false;
+      player_.setTitle(title);
+      return true;
+    }
+    case StepKind::Path: {
+      PlayerTitle title = player_.title();
+      title.path = s.text;
+      title.showPath = true;
+      player_.setTitle(title);
+      return true;
+    }
+    case StepKind::State:
+      player_.setPlayState(s.text == "playing" ? PlayState::Playing
+                           : s.text == "paused" ? PlayState::Paused
+                                                : PlayState::Stopped);
+      return true;
+    case StepKind::Position:
+      player_.setPosition(s.number);
+      return true;
+    case StepKind::Size:
+      player_.setSize(s.text == "double" ? PlayerSize::Double
+                      : s.text == "rollup" ? PlayerSize::RolledUp
+                                           : PlayerSize::Normal);
+      waitPumpingFor(50);
+      return true;
+    case StepKind::Snapshot:
+      return snapshot(moduleWindow(vis), s.text);
+    case StepKind::SnapshotHost:
+      return snapshot(player_.window(), s.text);
+    case StepKind::Wait:
+      waitPumpingFor(s.number);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int runScript(const ScriptRun& run, const std::string& scriptText, BlockSource& source,
+              Player& player) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  if (!parseScript(scriptText, &steps, &error)) {
+    fprintf(stderr, "host: script %s\n", error.c_str());
+    return 1;
+  }
+  VisLibrary library;
+  if (!library.load(run.libraryPath, &error)) {
+    fprintf(stderr, "host: %s\n", error.c_str());
+    return 1;
+  }
+  if (run.moduleIndex < 0 || run.moduleIndex >= (int)library.modules().size()) {
+    fprintf(stderr, "host: no module %d in %s\n", run.moduleIndex, run.libraryPath.c_str());
+    return 1;
+  }
+  VisModule* module = library.modules()[run.moduleIndex];
+  printf("host: %s / %s\n", library.header()->description, module->description);
+
+  Runner runner(run, source, player);
+  int initResult = runner.vis.start(module, player.window(), library.instance(), run.channels);
+  if (initResult != 0) {
+    fprintf(stderr, "host: init returned %d\n", initResult);
+    runner.vis.stop(false);
+    return 1;
+  }
+  bool ok = true;
+  if (run.interactive) {
+    runner.vis.runFree(source, run.blocksPerSecond > 0 ? run.blocksPerSecond : 40, &player);
+  }
+  for (const ScriptStep& s : steps) ok = runner.step(s) && ok;
+  runner.vis.stop();
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,118 @@
+// Helpers for the tests that run under Wine: paths, scratch folders, and
+// letting message loops run. Header-only; include from test files only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace wt {
+
+// Wine maps the Unix root to drive Z:.
+inline std::string windowsPath(const std::string& unixPath) {
+  std::string path = "Z:" + unixPath;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+// A built deliverable, e.g. dist("barlight.dll").
+inline std::string dist(const char* file) {
+  return windowsPath(std::string(TUNAVO_DIST_DIR) + "/" + file);
+}
+
+// A file of the build tree, e.g. built("host/host.exe").
+inline std::string built(const char* file) {
+  return windowsPath(std::string(TUNAVO_BIN_DIR) + "/" + file);
+}
+
+// A new empty folder under the temporary folder.
+inline std::string makeScratchFolder(const char* name) {
+  static int counter = 0;
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::string folder = std::string(temp) + "tunavo-" + name + "-" +
+                       std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  CreateDirectoryA(folder.c_str(), NULL);
+  return folder;
+}
+
+inline void removeFolder(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..") DeleteFileA((folder + "\\" + name).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+// Copies `source` into `folder`; returns the copy's path or "" on failure.
+inline std::string copyInto(const std::string& folder, const std::string& source) {
+  std::string name = source.substr(source.find_last_of('\\') + 1);
+  std::string target = folder + "\\" + name;
+  return CopyFileA(source.c_str(), target.c_str(), FALSE) ? target : "";
+}
+
+// Lets this thread's message loop run for `ms`; returns true if a quit
+// message arrived (it is consumed).
+inline bool pumpFor(DWORD ms) {
+  bool quit = false;
+  DWORD until = GetTickCount() + ms;
+  do {
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if ((LONG)(until - GetTickCount()) > 0) Sleep(5);
+  } while ((LONG)(until - GetTickCount()) > 0);
+  return quit;
+}
+
+// Runs a program, waits for it and returns its exit code; its standard
+// output and error end up in *output.
+inline DWORD runProgram(const std::string& commandLine, std::string* output,
+                        DWORD timeoutMs = 240000) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+  HANDLE readEnd, writeEnd;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return (DWORD)-1;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process = {};
+  std::string line = commandLine;
+  BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    return (DWORD)-1;
+  }
+  char buffer[4096];
+  DWORD got;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got > 0) output->append(buffer, got);
+  CloseHandle(readEnd);
+  DWORD code = (DWORD)-1;
+  if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.hProcess, &code);
+  } else {
+    TerminateProcess(process.hProcess, 99);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+}  // namespace wt

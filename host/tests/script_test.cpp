@@ -1,0 +1,56 @@
+#include "script.h"
+
+#include <gtest/gtest.h>
+
+#include "player_title.h"
+
+TEST(Script, ParsesStepsFromLinesAndSemicolons) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(parseScript("# demo\nframes 40; snapshot a.png\nkey ESCAPE\n"
+                          "state stopped  # end\nsize rollup\ntitle Band - Song\nkey 0x41\n",
+                          &steps, &error))
+      << error;
+  ASSERT_EQ(steps.size(), 7u);
+  EXPECT_EQ(steps[0].kind, StepKind::Frames);
+  EXPECT_EQ(steps[0].number, 40);
+  EXPECT_EQ(steps[1].kind, StepKind::Snapshot);
+  EXPECT_EQ(steps[1].text, "a.png");
+  EXPECT_EQ(steps[2].number, 0x1B);
+  EXPECT_EQ(steps[3].text, "stopped");
+  EXPECT_EQ(steps[4].kind, StepKind::Size);
+  EXPECT_EQ(steps[5].text, "Band - Song");
+  EXPECT_EQ(steps[6].number, 0x41);
+}
+
+TEST(Script, RefusesBadStepsNamingTheLine) {
+  struct { const char* text; const char* fragment; } cases[] = {
+      {"frames", "line 1"},       {"frames -3", "number"},   {"frames 1x", "number"},
+      {"jump 3", "unknown step"}, {"\n\nclose now", "line 3"}, {"state dancing", "one of"},
+      {"key NOPE", "unknown key"}, {"key 0x1FF", "unknown key"}, {"snapshot", "argument"},
+  };
+  for (auto& c : cases) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(parseScript(c.text, &steps, &error)) << c.text;
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.text << " gave: " << error;
+  }
+}
+
+TEST(PlayerTitle, WindowTextAsPluginsReadIt) {
+  struct { bool showPath; PlayState state; const char* expected; } cases[] = {
+      {false, PlayState::Playing, "7. Band - Song - Tunavo"},
+      {false, PlayState::Paused, "7. Band - Song - Tunavo [Paused]"},
+      {false, PlayState::Stopped, "7. Band - Song - Tunavo [Stopped]"},
+      {true, PlayState::Playing, "C:\\Music\\song.wav - Tunavo"},
+  };
+  for (auto& c : cases) {
+    PlayerTitle title;
+    title.playlistNumber = 7;
+    title.track = "Band - Song";
+    title.path = "C:\\Music\\song.wav";
+    title.showPath = c.showPath;
+    title.state = c.state;
+    EXPECT_EQ(playerWindowText(title), c.expected);
+  }
+}

@@ -1,0 +1,223 @@
+#include "validate.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "player.h"
+#include "resource_tracker.h"
+#include "vis_library.h"
+#include "vis_session.h"
+
+namespace {
+
+const DWORD kChildTimeoutMs = 180000;
+const int kDefaultRenders = 120;
+
+struct Feed {
+  const char* name;
+  std::unique_ptr<BlockSource> (*make)(int channels);
+};
+
+std::unique_ptr<BlockSource> silence(int channels) { return makeSilenceSource(channels); }
+std::unique_ptr<BlockSource> fullScale(int channels) { return makeFullScaleSource(channels); }
+std::unique_ptr<BlockSource> noise(int channels) { return makeNoiseSource(channels, 1234u); }
+
+const Feed kFeeds[] = {{"silence", silence}, {"full scale", fullScale}, {"noise", noise}};
+
+class Validator {
+ public:
+  Validator(VisLibrary& library, Player& player, ResourceTracker& tracker, int renders)
+      : library_(library), player_(player), tracker_(tracker), renders_(renders) {}
+
+  void checkHeader();
+  void checkModule(VisModule* module);
+  int failures() const { return failures_; }
+
+ private:
+  enum Ending { QuitOnce, QuitTwice, CloseMidRun };
+  void run(VisModule* module, int channels, const Feed& feed, Ending ending);
+  bool renderMany(VisSession& session, BlockSource& source, int count, std::string* why);
+  void closeModuleWindows();
+  void report(const std::string& what, const std::string& why);
+
+  VisLibrary& library_;
+  Player& player_;
+  ResourceTracker& tracker_;
+  int renders_;
+  int failures_ = 0;
+};
+
+void Validator::report(const std::string& what, const std::string& why) {
+  if (why.empty()) {
+    printf("  ok    %s\n", what.c_str());
+  } else {
+    printf("  FAIL  %s: %s\n", what.c_str(), why.c_str());
+    ++failures_;
+  }
+  fflush(stdout);
+}
+
+void Validator::checkHeader() {
+  const VisHeader* header = library_.header();
+  std::string why;
+  int count = (int)library_.modules().size();
+  if (!header->description) why = "header description is null";
+  else if (count == 0) why = "moduleAt(0) is null";
+  else if (header->moduleAt(-1)) why = "moduleAt(-1) is not null";
+  else if (header->moduleAt(count)) why = "moduleAt(count) is not null";
+  else if (header->moduleAt(0x7fffffff)) why = "moduleAt(INT_MAX) is not null";
+  report("header and moduleAt", why);
+}
+
+bool Validator::renderMany(VisSession& session, BlockSource& source, int count,
+                           std::string* why) {
+  AnalysisBlock block;
+  for (int i = 0; i < count; ++i) {
+    source.next(block);
+    int result = session.render(block);
+    if (result != 0) {
+      *why = "render returned " + std::to_string(result) + " at call " + std::to_string(i + 1);
+      return false;
+    }
+    session.pumpMessages();
+  }
+  return true;
+}
+
+void Validator::closeModuleWindows() {
+  std::vector<HWND> windows;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      (LPARAM)&windows);
+  for (HWND window : windows) {
+    if (window != player_.window() && IsWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
+  }
+}
+
+void Validator::run(VisModule* module, int channels, const Feed& feed, Ending ending) {
+  static const char* kEndings[] = {"quit", "quit twice", "window closed mid-run"};
+  std::string what = std::string(module->description) + ", " + std::to_string(channels) +
+                     " channel(s), " + feed.name + ", " + kEndings[ending];
+  std::string why;
+  tracker_.clear();
+  VisSession session(module, player_.window(), library_.instance());
+  auto source = feed.make(channels);
+  int result = session.init(channels);
+  if (result != 0) {
+    report(what, "init returned " + std::to_string(result));
+    return;
+  }
+  session.pumpMessages();
+  bool rendered = true;
+  if (ending == CloseMidRun) {
+    rendered = renderMany(session, *source, renders_ / 2, &why);
+    closeModuleWindows();
+    if (rendered && !session.pumpMessages()) why = "closing the window posted no quit message";
+    // Tunavo may still render until it calls quit.
+    if (rendered && why.empty()) rendered = renderMany(session, *source, renders_ / 2, &why);
+  } else {
+    rendered = renderMany(session, *source, renders_, &why);
+  }
+  session.quit();
+  if (ending == QuitTwice) session.quit();
+  session.pumpMessages();
+  if (why.empty()) why = tracker_.report();
+  report(what, why);
+}
+
+void Validator::checkModule(VisModule* module) {
+  std::string why;
+  if (!module->description) why = "description is null";
+  else if (!module->configure || !module->init || !module->render || !module->quit)
+    why = "a function pointer is null";
+  else if (module->spectrumChannels < 0 || module->spectrumChannels > 2 ||
+           module->waveformChannels < 0 || module->waveformChannels > 2)
+    why = "channel counts outside 0..2";
+  report(std::string("record of ") + (module->description ? module->description : "?"), why);
+  if (!why.empty()) return;
+  // Every run starts from the previous one's state: init after quit is
+  // exercised by the order itself.
+  for (int channels = 1; channels <= 2; ++channels) {
+    for (const Feed& feed : kFeeds) run(module, channels, feed, QuitOnce);
+  }
+  run(module, 2, kFeeds[2], QuitTwice);
+  run(module, 2, kFeeds[1], CloseMidRun);
+  run(module, 1, kFeeds[0], QuitOnce);
+}
+
+LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
+  printf("  FAIL  crashed: exception 0x%08lx at %p\n",
+         (unsigned long)info->ExceptionRecord->ExceptionCode,
+         info->ExceptionRecord->ExceptionAddress);
+  fflush(stdout);
+  ExitProcess(3);
+}
+
+}  // namespace
+
+int runValidationChild(const std::string& libraryPath, int renders) {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  SetUnhandledExceptionFilter(reportCrash);
+  printf("validating %s\n", libraryPath.c_str());
+  VisLibrary library;
+  std::string error;
+  if (!library.load(libraryPath, &error)) {
+    printf("  FAIL  %s\n", error.c_str());
+    return 1;
+  }
+  Player player;
+  if (!player.create(GetModuleHandleA(NULL))) {
+    printf("  FAIL  cannot create the host window\n");
+    return 1;
+  }
+  ResourceTracker tracker;
+  tracker.attach(library.instance());
+  Validator validator(library, player, tracker, renders > 0 ? renders : kDefaultRenders);
+  validator.checkHeader();
+  for (VisModule* module : library.modules()) validator.checkModule(module);
+  tracker.detach();
+  player.destroy();
+  printf("%s: %d failure(s)\n", validator.failures() ? "FAILED" : "PASSED", validator.failures());
+  fflush(stdout);
+  return validator.failures() ? 1 : 0;
+}
+
+int runValidation(const char* hostPath, const std::string& libraryPath, int renders) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(NULL, self, MAX_PATH);
+  (void)hostPath;
+  std::string command = std::string("\"") + self + "\" --validate-child \"" + libraryPath +
+                        "\" --renders " + std::to_string(renders);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  if (!CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
+    printf("FAILED: cannot start the validator process\n");
+    return 1;
+  }
+  DWORD waited = WaitForSingleObject(process.hProcess, kChildTimeoutMs);
+  DWORD code = 1;
+  if (waited == WAIT_TIMEOUT) {
+    TerminateProcess(process.hProcess, 4);
+    printf("FAILED: no answer within %lu s\n", (unsigned long)(kChildTimeoutMs / 1000));
+  } else {
+    GetExitCodeProcess(process.hProcess, &code);
+    if (code != 0 && code != 1) printf("FAILED: the validator process ended with code 0x%lx\n",
+                                       (unsigned long)code);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  fflush(stdout);
+  return code == 0 ? 0 : 1;
+}

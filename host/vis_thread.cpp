@@ -1,0 +1,143 @@
+#include "vis_thread.h"
+
+#include "player.h"
+
+void waitPumping(HANDLE handle) {
+  for (;;) {
+    DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
+    if (result == WAIT_OBJECT_0) return;
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        // Not ours to consume: put it back for the caller's own loop.
+        PostQuitMessage((int)message.wParam);
+        return;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+}
+
+VisThread::VisThread() {
+  commandReady_ = CreateEventA(NULL, FALSE, FALSE, NULL);
+  commandDone_ = CreateEventA(NULL, FALSE, FALSE, NULL);
+}
+
+VisThread::~VisThread() {
+  if (running_) stop();
+  CloseHandle(commandDone_);
+  CloseHandle(commandReady_);
+}
+
+void VisThread::threadMain() {
+  threadId_ = GetCurrentThreadId();
+  while (!exit_) {
+    DWORD result = MsgWaitForMultipleObjects(1, &commandReady_, FALSE, INFINITE, QS_ALLINPUT);
+    if (result == WAIT_OBJECT_0) {
+      std::function<void()> command;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        command.swap(command_);
+      }
+      if (command) command();
+      SetEvent(commandDone_);
+    } else {
+      pump();
+    }
+  }
+}
+
+bool VisThread::pump() {
+  if (session_ && session_->pumpMessages()) quitPosted_ = true;
+  return quitPosted_;
+}
+
+void VisThread::begin(const std::function<void()>& fn) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    command_ = fn;
+  }
+  SetEvent(commandReady_);
+}
+
+void VisThread::call(const std::function<void()>& fn) {
+  begin(fn);
+  finish();
+}
+
+int VisThread::start(VisModule* module, HWND parentWindow, HINSTANCE dllInstance,
+                     int channelCount) {
+  exit_ = false;
+  quitPosted_ = false;
+  stopRequested_ = false;
+  thread_ = std::thread(&VisThread::threadMain, this);
+  running_ = true;
+  int result = 1;
+  call([&] {
+    session_ = new VisSession(module, parentWindow, dllInstance);
+    result = session_->init(channelCount);
+  });
+  return result;
+}
+
+int VisThread::renderFrames(BlockSource& source, int count, int blocksPerSecond,
+                            Player* player) {
+  int rendered = 0;
+  call([&] {
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    AnalysisBlock block;
+    for (; rendered < count && !stopRequested_; ++rendered) {
+      if (pump()) break;
+      if (!source.next(block)) break;
+      if (player) player->setPosition(source.positionMs());
+      session_->render(block);
+      if (blocksPerSecond <= 0) continue;
+      // Keep pumping while waiting for the next block's time.
+      double due = (rendered + 1.0) / blocksPerSecond;
+      for (;;) {
+        QueryPerformanceCounter(&now);
+        double elapsed = double(now.QuadPart - start.QuadPart) / frequency.QuadPart;
+        if (elapsed >= due) break;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, DWORD((due - elapsed) * 1000) + 1, QS_ALLINPUT);
+        pump();
+      }
+    }
+    pump();
+  });
+  return rendered;
+}
+
+void VisThread::runFree(BlockSource& source, int blocksPerSecond, Player* player) {
+  while (!quitPosted_ && !stopRequested_) {
+    if (renderFrames(source, blocksPerSecond, blocksPerSecond, player) == 0) break;
+  }
+}
+
+std::vector<HWND> VisThread::windows() const {
+  std::vector<HWND> found;
+  EnumThreadWindows(
+      threadId_,
+      [](HWND window, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      (LPARAM)&found);
+  return found;
+}
+
+int VisThread::stop(bool callQuit) {
+  if (!running_) return 0;
+  int result = 0;
+  call([&] {
+    if (callQuit) result = session_->quit();
+    delete session_;
+    session_ = nullptr;
+    exit_ = true;
+  });
+  thread_.join();
+  running_ = false;
+  return result;
+}
