@@ -13,6 +13,7 @@
 namespace {
 
 const int kWarmUpRenders = 40;
+const int kDistinctBlocks = 400;  // ten seconds of the demo
 
 double threadCpuSeconds() {
   FILETIME created, exited, kernel, user;
@@ -32,11 +33,13 @@ BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& pl
   result.initResult = session.init(2);
   if (result.initResult != 0) return result;
 
+  // The blocks are made beforehand so that the thread's CPU time is the
+  // module's own (plus an empty message pump), not the signal synthesis.
   auto source = makeDemoSource();
-  AnalysisBlock block;
+  std::vector<AnalysisBlock> blocks(kDistinctBlocks);
+  for (AnalysisBlock& block : blocks) source->next(block);
   for (int i = 0; i < kWarmUpRenders; ++i) {
-    source->next(block);
-    session.render(block);
+    session.render(blocks[i % kDistinctBlocks]);
     session.pumpMessages();
   }
   std::vector<double> times;
@@ -45,8 +48,7 @@ BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& pl
   QueryPerformanceFrequency(&frequency);
   double cpuStart = threadCpuSeconds();
   for (int i = 0; i < renders; ++i) {
-    source->next(block);
-    fillVisData(module, block);  // outside the measured call, as Tunavo does it
+    fillVisData(module, blocks[i % kDistinctBlocks]);  // Tunavo's work, not the module's
     QueryPerformanceCounter(&before);
     module->render(module);
     QueryPerformanceCounter(&after);

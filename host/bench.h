@@ -11,7 +11,8 @@ struct BenchResult {
   std::string library, module;
   int renders = 0;
   double medianUs = 0, p99Us = 0;   // wall time of one render call
-  double cpuUsPerRender = 0;        // thread CPU time over the whole run
+  double cpuUsPerRender = 0;        // thread CPU time over the run (renders
+                                    // and the message pump) per render
   int initResult = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "resource_tracker.h"
 #include "vis_library.h"
 #include "vis_session.h"
+#include "vis_thread.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ struct Feed {
 std::unique_ptr<BlockSource> silence(int channels) { return makeSilenceSource(channels); }
 std::unique_ptr<BlockSource> fullScale(int channels) { return makeFullScaleSource(channels); }
 std::unique_ptr<BlockSource> noise(int channels) { return makeNoiseSource(channels, 1234u); }
+
+std::string summarise(const std::string& report);
 
 const Feed kFeeds[] = {{"silence", silence}, {"full scale", fullScale}, {"noise", noise}};
 
@@ -93,10 +96,7 @@ void Validator::closeModuleWindows() {
   std::vector<HWND> windows;
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND window, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
+      collectWindow,
       (LPARAM)&windows);
   for (HWND window : windows) {
     if (window != player_.window() && IsWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
@@ -130,7 +130,7 @@ void Validator::run(VisModule* module, int channels, const Feed& feed, Ending en
   session.quit();
   if (ending == QuitTwice) session.quit();
   session.pumpMessages();
-  if (why.empty()) why = tracker_.report();
+  if (why.empty()) why = summarise(tracker_.report());
   report(what, why);
 }
 
@@ -152,6 +152,25 @@ void Validator::checkModule(VisModule* module) {
   run(module, 2, kFeeds[2], QuitTwice);
   run(module, 2, kFeeds[1], CloseMidRun);
   run(module, 1, kFeeds[0], QuitOnce);
+}
+
+// The tracker's report, one line per handle, cut to a readable size.
+std::string summarise(const std::string& report) {
+  const int kShown = 4;
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = report.find('\n', start)) != std::string::npos) {
+    lines.push_back(report.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < report.size()) lines.push_back(report.substr(start));
+  if (lines.empty()) return "";
+  std::string text = std::to_string(lines.size()) + " object(s) not released";
+  for (int i = 0; i < (int)lines.size() && i < kShown; ++i) text += "\n          " + lines[i];
+  if ((int)lines.size() > kShown) {
+    text += "\n          ... and " + std::to_string(lines.size() - kShown) + " more";
+  }
+  return text;
 }
 
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {

@@ -19,6 +19,11 @@ void waitPumping(HANDLE handle) {
   }
 }
 
+BOOL CALLBACK collectWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 VisThread::VisThread() {
   commandReady_ = CreateEventA(NULL, FALSE, FALSE, NULL);
   commandDone_ = CreateEventA(NULL, FALSE, FALSE, NULL);
@@ -120,10 +125,7 @@ std::vector<HWND> VisThread::windows() const {
   std::vector<HWND> found;
   EnumThreadWindows(
       threadId_,
-      [](HWND window, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
+      collectWindow,
       (LPARAM)&found);
   return found;
 }

@@ -21,6 +21,10 @@ class Player;
 // Waits for `handle` while dispatching the calling thread's messages.
 void waitPumping(HANDLE handle);
 
+// EnumThreadWindows callback: appends each window to the std::vector<HWND>
+// whose address is `list`.
+BOOL CALLBACK collectWindow(HWND window, LPARAM list);
+
 class VisThread {
  public:
   VisThread();

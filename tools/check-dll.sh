@@ -13,11 +13,12 @@ done
 dump=$(i686-w64-mingw32-objdump -p "$file") || { echo "FAIL: cannot read $file"; exit 1; }
 fail=0
 grep -q 'file format pei-i386' <<<"$dump" || { echo "FAIL: $file is not a 32-bit PE file"; fail=1; }
-grep -q 'DLL$' <<<"$dump" || grep -q 'DLL,' <<<"$dump" || grep -qi 'characteristics.*dll' <<<"$dump" \
-  || { echo "FAIL: $file is not marked as a DLL"; fail=1; }
+characteristics=$(awk '$1 == "Characteristics" {print $2; exit}' <<<"$dump")
+(( ${characteristics:-0} & 0x2000 )) || { echo "FAIL: $file is not marked as a DLL"; fail=1; }
 
 # The export table lists "[ n] +base[ m] 0xaddr name".
-found=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | grep -oE '\] [^ ]+$' | cut -c3- | sort)
+found=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | tail -n +2 |
+  grep -oE '\] [^ ]+$' | cut -c3- | sort)
 wanted=$(printf '%s\n' "${exports[@]}" | sort)
 if [ "$found" != "$wanted" ]; then
   echo "FAIL: exports are [$(echo $found)], expected [$(echo $wanted)]"; fail=1
