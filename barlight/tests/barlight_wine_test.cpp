@@ -11,6 +11,7 @@
 #include "snapshot.h"
 #include "vis_library.h"
 #include "vis_session.h"
+#include "vis_thread.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -50,7 +51,19 @@ class Barlight : public ::testing::Test {
     wt::removeFolder(folder_);
   }
 
-  HWND window() const { return FindWindowA("SimpleVis", "Spectrum Analyzer"); }
+  // barlight's window on this thread: other tests may run barlight in other
+  // processes at the same time.
+  HWND window() const {
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), collectWindow, (LPARAM)&windows);
+    for (HWND w : windows) {
+      char name[32], title[64];
+      GetClassNameA(w, name, sizeof name);
+      GetWindowTextA(w, title, sizeof title);
+      if (strcmp(name, "SimpleVis") == 0 && strcmp(title, "Spectrum Analyzer") == 0) return w;
+    }
+    return NULL;
+  }
 
   COLORREF pixel(int x, int y) {
     HDC dc = GetDC(window());
@@ -95,6 +108,19 @@ TEST_F(Barlight, HeaderAndModuleRecord) {
   EXPECT_EQ(module->spectrumChannels, 2);
   EXPECT_EQ(module->waveformChannels, 0);
   EXPECT_EQ(module->userData, 0u);
+}
+
+TEST_F(Barlight, CarriesVersionInformation) {
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeA(path_.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoA(path_.c_str(), 0, size, info.data()));
+  char* text = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904b0\\FileDescription",
+                             (void**)&text, &length));
+  EXPECT_STREQ(text, "Spectrum Analyzer v1.05, 675x350 8bpp");
 }
 
 TEST_F(Barlight, WindowHasExactClientSizeAndConventions) {
@@ -244,13 +270,24 @@ TEST_F(Barlight, SecondRunStartsAgainAtTwenty) {
   session_->quit();
 }
 
+// The configuration box of this process, if it shows.
+HWND findConfigurationBox() {
+  HWND box = NULL;
+  while ((box = FindWindowExA(NULL, box, "#32770", "Configuration")) != NULL) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(box, &process);
+    if (process == GetCurrentProcessId()) return box;
+  }
+  return NULL;
+}
+
 TEST_F(Barlight, ConfigureShowsTheCreditBox) {
   // The box is modal: close it from a second thread once it shows.
   HANDLE closer = CreateThread(
       NULL, 0,
       [](void*) -> DWORD {
         for (int i = 0; i < 200; ++i) {
-          HWND box = FindWindowA("#32770", "Configuration");
+          HWND box = findConfigurationBox();
           if (box) {
             char text[256] = {};
             GetDlgItemTextA(box, 0xffff, text, sizeof text);
