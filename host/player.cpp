@@ -50,6 +50,12 @@ void Player::setPlayState(PlayState state) {
   updateText();
 }
 
+void Player::setPosition(int ms) {
+  int previous = positionMs_.exchange(ms);
+  // The face shows whole seconds: repaint only when that changes.
+  if (window_ && previous / 1000 != ms / 1000) InvalidateRect(window_, NULL, FALSE);
+}
+
 void Player::updateText() {
   if (window_) SetWindowTextA(window_, playerWindowText(title()).c_str());
   if (window_) InvalidateRect(window_, NULL, FALSE);

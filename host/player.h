@@ -36,7 +36,7 @@ class Player {
   void setTitle(const PlayerTitle& title);
   PlayerTitle title() const;
   void setPlayState(PlayState state);
-  void setPosition(int ms) { positionMs_ = ms; }
+  void setPosition(int ms);
   void setSize(PlayerSize size);
 
   std::vector<ForwardedKey> keys() const;

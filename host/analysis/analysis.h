@@ -85,7 +85,8 @@ std::vector<int16_t> decodeWavFrames(const uint8_t* bytes, size_t size, const Wa
 // ---------------------------------------------------------------------------
 // The demo signal: music made up to exercise a visualiser. 44100 Hz stereo,
 // a pure function of the frame number, looping every kDemoLoopFrames (24 s):
-// a 120 bpm bass drum, a chord per bar, hi-hat ticks, a 100 Hz..10 kHz sweep
+// a 120 bpm bass drum with a snare on 2 and 4, off-beat open hi-hats and a shaker,
+// a chord per bar under a lead melody, a 100 Hz..10 kHz sweep
 // (8..12 s) and one second of digital silence (21..22 s).
 enum {
   kDemoSampleRate = 44100,

@@ -82,11 +82,13 @@ TEST(DemoSignal, HasASecondOfDigitalSilence) {
 }
 
 // Each beat (every 20th block at 120 bpm) starts with the bass bands far
-// above the rest, and they have fallen back before the next beat. The sweep
-// (blocks 320..479) starts in the bass itself and is left out.
+// above the rest, and they have fallen back before the next beat. On beats 2
+// and 4 (odd multiples of 20 blocks) a snare joins the bass drum: the bass
+// still leads, by less, and the treble is well above the beat before. The
+// sweep (blocks 320..479) starts in the bass itself and is left out.
 TEST(DemoSource, BeatsPushTheLowBands) {
   const std::vector<AnalysisBlock>& blocks = oneLoop();
-  int beats = 0;
+  int beats = 0, snares = 0;
   for (int n = 0; n + 20 < kBlocksPerLoop; n += 20) {
     const uint8_t* onBeat = blocks[n].spectrum[0];
     const uint8_t* late = blocks[n + 17].spectrum[0];
@@ -94,9 +96,17 @@ TEST(DemoSource, BeatsPushTheLowBands) {
     ++beats;
     EXPECT_GE(maxOf(onBeat, 0, 4), 30) << "block " << n;
     EXPECT_GE(maxOf(onBeat, 0, 4), 2 * maxOf(late, 0, 4)) << "block " << n;
-    EXPECT_GT(meanOf(onBeat, 0, 8), 10 * meanOf(onBeat, 64, kAnalysisBands)) << "block " << n;
+    if (n % 40 == 0) {
+      EXPECT_GT(meanOf(onBeat, 0, 8), 10 * meanOf(onBeat, 64, kAnalysisBands)) << "block " << n;
+    } else {
+      ++snares;
+      const uint8_t* beatBefore = blocks[n - 20].spectrum[0];
+      EXPECT_GT(meanOf(onBeat, 0, 8), 4 * meanOf(onBeat, 64, kAnalysisBands)) << "block " << n;
+      EXPECT_GT(meanOf(onBeat, 64, kAnalysisBands), 2 * meanOf(beatBefore, 64, kAnalysisBands)) << "block " << n;
+    }
   }
   EXPECT_GE(beats, 36);
+  EXPECT_GE(snares, 18);
 }
 
 // The sweep's tone climbs 100 Hz..10 kHz over 8..12 s: f = 100 * 100^((t - 8) / 4).
