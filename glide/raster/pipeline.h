@@ -1,0 +1,273 @@
+// Internal to the rasteriser: the state reduced to what the pixel loops need,
+// the per-triangle setup they walk, and the pixel arithmetic shared by the
+// fast paths and the general path, so both give identical pixels.
+#pragma once
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "glide2x.h"
+#include "sw_texture.h"
+
+namespace glide_raster {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+enum class DepthKind { None, Z, W };
+// Flat: one colour per state. Gouraud: the iterated colour. Decal: the texel.
+// Modulate: texel x iterated (or constant) colour. Generic: anything else.
+enum class ColorKind { Flat, Gouraud, Decal, Modulate, Generic };
+// Point / Bilinear: level 0 with one filter. Lod: filter and level per pixel.
+enum class TexKind { None, Point, Bilinear, Lod };
+
+struct TexLevel {
+  const uint32_t* texels = nullptr;
+  int width = 1, height = 1;
+  int widthMask = -1, heightMask = -1;  // size - 1 for powers of two, else -1
+  float scaleU = 1, scaleV = 1;         // this level's texels per level-0 texel
+};
+
+struct Triangle;
+struct Pipeline;
+typedef void (*RasterFn)(const Pipeline&, Triangle&, uint16_t* color, uint16_t* aux);
+
+struct Pipeline {
+  DepthKind depth = DepthKind::None;
+  ColorKind color = ColorKind::Flat;
+  TexKind tex = TexKind::None;
+  RasterFn fn = nullptr;
+  bool drawsNothing = false;
+
+  int depthFunction = GR_CMP_LESS;
+  bool depthWrite = false, rgbWrite = true, alphaWrite = false;
+
+  // Which planes the triangle setup fills.
+  bool needRgb = false, needAlpha = false, needZ = false, needW = false, needST = false;
+  bool rgbFromConstant = false;  // Modulate by the constant colour
+  bool flatShading = false;
+
+  uint16_t flatColor = 0;
+  int function = 0, factor = 0, local = 0, other = 0;
+  bool invert = false;
+  uint32_t constant = 0xFFFFFFFFu;
+  bool texSampled = false;      // else the TMU output is texConstant
+  uint32_t texConstant = 0;
+
+  int levelCount = 0;
+  TexLevel levels[kSwMaxLevels];
+  bool sClamp = true, tClamp = true, minBilinear = false, magBilinear = false;
+  bool mipmapped = false;
+  float lodBias = 0, texelsPerUnit = 1;
+
+  int clipX0 = 0, clipX1 = kWidth, clipY0 = 0, clipY1 = kHeight;  // screen rows
+};
+
+// value(i, j) at the centre of pixel column i, row j.
+struct Plane {
+  double base = 0, gx = 0, gy = 0;
+  double at(int i, int j) const { return base + gx * i + gy * j; }
+};
+
+// floor(N_j / m) for N_j growing by 16*dx per row, stepped without dividing.
+struct EdgeWalk {
+  int64_t q, r, dq, dr, m;
+  void step() {
+    q += dq;
+    r += dr;
+    if (r >= m) {
+      r -= m;
+      ++q;
+    }
+  }
+};
+
+struct Triangle {
+  int j0, j1;                        // rows, inclusive
+  int upperCount, lowerCount;
+  EdgeWalk upper[2], lower[2];       // right bounds (x < q + 1), left bounds (x >= -q)
+  Plane r, g, b, a, z, w, s, t;      // s, t: sow, tow in level-0 texels
+};
+
+// Chooses the loop for the pipeline's kinds.
+RasterFn selectRasterFn(DepthKind depth, ColorKind color, TexKind tex);
+
+// ---- pixel arithmetic ---------------------------------------------------
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+inline Rgba unpack(uint32_t argb) {
+  return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), int(argb >> 24)};
+}
+
+inline uint16_t to565(int r, int g, int b) {
+  return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+inline uint16_t argbTo565(uint32_t argb) {
+  return uint16_t(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F));
+}
+
+// x * f / 255 with f = 255 exact; x may be negative (floor).
+inline int scaleBy(int x, int f) { return (x * (f + (f >> 7))) >> 8; }
+
+inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+inline bool depthPasses(int function, uint32_t incoming, uint32_t stored) {
+  // GR_CMP_* is a mask of less (1), equal (2) and greater (4).
+  const int relation = (incoming >= stored) + (incoming > stored);
+  return (function >> relation) & 1;
+}
+
+inline uint32_t wDepthCode(float oow) {
+  int32_t bits;
+  memcpy(&bits, &oow, sizeof bits);
+  // For 0 < oow < 1 the float's exponent and top 12 mantissa bits are the
+  // code's exponent and (inverted) mantissa; sign and zero end up past 0xFFFF.
+  const int32_t code = 0x7EFFF - (bits >> 11);
+  return code < 0 ? 0u : (code > 0xFFFF ? 0xFFFFu : uint32_t(code));
+}
+
+// Colour planes step in 8.23 fixed point, depth (ooz) in 16.15; the bias
+// keeps an exact integer from falling below itself through stepping error.
+constexpr double kColorOne = 8388608.0, kColorBias = 2048.0;
+constexpr double kDepthOne = 32768.0, kDepthBias = 512.0;
+
+// Float to integer conversions go through lrint: built with -fno-math-errno
+// it is one instruction, where a cast costs two control-word loads on x87.
+inline uint32_t toFixed(double v) {
+  if (!(v > -2147483648.0)) v = -2147483648.0;
+  if (!(v < 2147483647.0)) v = 2147483647.0;
+  return uint32_t(int32_t(lrint(v)));
+}
+inline uint32_t fixedStart(double value, double one, double bias) { return toFixed(value * one + bias); }
+inline uint32_t fixedStep(double gradient, double one) { return toFixed(gradient * one); }
+inline int colorOf(uint32_t fixed) { return clamp255(int32_t(fixed) >> 23); }
+inline uint32_t zDepthCode(uint32_t fixed) {
+  const int32_t v = int32_t(fixed) >> 15;
+  return v < 0 ? 0u : (v > 0xFFFF ? 0xFFFFu : uint32_t(v));
+}
+
+// The colour combine unit on one pixel's inputs. The result's alpha is 0:
+// only the iterated alpha is ever written.
+inline Rgba combine(const Pipeline& p, const Rgba& iterated, const Rgba& texel) {
+  const Rgba constant = unpack(p.constant);
+  const Rgba zero = {0, 0, 0, 0};
+  const Rgba& local = p.local == GR_COMBINE_LOCAL_ITERATED   ? iterated
+                      : p.local == GR_COMBINE_LOCAL_CONSTANT ? constant
+                                                             : zero;
+  const Rgba& other = p.other == GR_COMBINE_OTHER_ITERATED  ? iterated
+                      : p.other == GR_COMBINE_OTHER_TEXTURE ? texel
+                                                            : constant;
+  int out[3];
+  const int localC[3] = {local.r, local.g, local.b};
+  const int otherC[3] = {other.r, other.g, other.b};
+  for (int c = 0; c < 3; ++c) {
+    int f;
+    switch (p.factor) {
+      case GR_COMBINE_FACTOR_LOCAL: f = localC[c]; break;
+      case GR_COMBINE_FACTOR_OTHER_ALPHA: f = other.a; break;
+      case GR_COMBINE_FACTOR_LOCAL_ALPHA: f = local.a; break;
+      case GR_COMBINE_FACTOR_TEXTURE_ALPHA: f = texel.a; break;
+      case GR_COMBINE_FACTOR_ONE: f = 255; break;
+      case GR_COMBINE_FACTOR_ONE_MINUS_LOCAL: f = 255 - localC[c]; break;
+      case GR_COMBINE_FACTOR_ONE_MINUS_OTHER_ALPHA: f = 255 - other.a; break;
+      case GR_COMBINE_FACTOR_ONE_MINUS_LOCAL_ALPHA: f = 255 - local.a; break;
+      case GR_COMBINE_FACTOR_ONE_MINUS_TEXTURE_ALPHA: f = 255 - texel.a; break;
+      case GR_COMBINE_FACTOR_ONE_MINUS_LOD_FRACTION: f = 255; break;
+      default: f = 0; break;  // zero, LOD fraction
+    }
+    int v;
+    switch (p.function) {
+      case GR_COMBINE_FUNCTION_LOCAL: v = localC[c]; break;
+      case GR_COMBINE_FUNCTION_LOCAL_ALPHA: v = local.a; break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER: v = scaleBy(otherC[c], f); break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL: v = scaleBy(otherC[c], f) + localC[c]; break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL_ALPHA: v = scaleBy(otherC[c], f) + local.a; break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL: v = scaleBy(otherC[c] - localC[c], f); break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL:
+        v = scaleBy(otherC[c] - localC[c], f) + localC[c];
+        break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL_ALPHA:
+        v = scaleBy(otherC[c] - localC[c], f) + local.a;
+        break;
+      case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL: v = scaleBy(-localC[c], f) + localC[c]; break;
+      case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL_ALPHA:
+        v = scaleBy(-localC[c], f) + local.a;
+        break;
+      default: v = 0; break;
+    }
+    v = clamp255(v);
+    out[c] = p.invert ? 255 - v : v;
+  }
+  return {out[0], out[1], out[2], 0};
+}
+
+// ---- texture sampling ---------------------------------------------------
+
+inline int floorToInt(float x) {
+  x = x < 1e9f ? x : 1e9f;  // also catches NaN
+  x = x > -1e9f ? x : -1e9f;
+  const int i = int(lrintf(x));
+  return i - (x < float(i));
+}
+
+inline int texelIndex(int i, int size, int mask, bool clamp) {
+  if (clamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
+  if (mask >= 0) return i & mask;
+  const int m = i % size;
+  return m < 0 ? m + size : m;
+}
+
+// (a * (256 - f) + b * f) / 256 per channel, f in 0..255.
+inline uint32_t lerpTexel(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 256 - f;
+  const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+inline uint32_t samplePoint(const Pipeline& p, const TexLevel& level, float u, float v) {
+  const int i = texelIndex(floorToInt(u), level.width, level.widthMask, p.sClamp);
+  const int j = texelIndex(floorToInt(v), level.height, level.heightMask, p.tClamp);
+  return level.texels[j * level.width + i];
+}
+
+inline uint32_t sampleBilinear(const Pipeline& p, const TexLevel& level, float u, float v) {
+  const int x = floorToInt(u * 256.0f - 128.0f);
+  const int y = floorToInt(v * 256.0f - 128.0f);
+  const int i0 = x >> 8, j0 = y >> 8;
+  const uint32_t fu = uint32_t(x) & 255, fv = uint32_t(y) & 255;
+  const int ia = texelIndex(i0, level.width, level.widthMask, p.sClamp);
+  const int ib = texelIndex(i0 + 1, level.width, level.widthMask, p.sClamp);
+  const uint32_t* rowA = level.texels + texelIndex(j0, level.height, level.heightMask, p.tClamp) * level.width;
+  const uint32_t* rowB = level.texels + texelIndex(j0 + 1, level.height, level.heightMask, p.tClamp) * level.width;
+  return lerpTexel(lerpTexel(rowA[ia], rowA[ib], fu), lerpTexel(rowB[ia], rowB[ib], fu), fv);
+}
+
+// log2 of a positive float, exact at powers of two, within 0.09 elsewhere.
+inline float fastLog2(float x) {
+  int32_t bits;
+  memcpy(&bits, &x, sizeof bits);
+  return float(bits) * (1.0f / 8388608.0f) - 127.0f;
+}
+
+// u, v: level-0 texels. The derivatives are of u and v per pixel in x and y.
+inline uint32_t sampleByLod(const Pipeline& p, float u, float v, float dudx, float dvdx,
+                            float dudy, float dvdy) {
+  const float rhoX = dudx * dudx + dvdx * dvdx, rhoY = dudy * dudy + dvdy * dvdy;
+  const float lod = 0.5f * fastLog2(rhoX > rhoY ? rhoX : rhoY) + p.lodBias;
+  int level = 0;
+  if (p.mipmapped) {
+    level = floorToInt(lod + 0.5f);
+    level = level < 0 ? 0 : (level >= p.levelCount ? p.levelCount - 1 : level);
+  }
+  const TexLevel& lv = p.levels[level];
+  const bool bilinear = lod > 0 ? p.minBilinear : p.magBilinear;
+  return bilinear ? sampleBilinear(p, lv, u * lv.scaleU, v * lv.scaleV)
+                  : samplePoint(p, lv, u * lv.scaleU, v * lv.scaleV);
+}
+
+}  // namespace glide_raster
