@@ -19,6 +19,20 @@ const int kWidth = SwRasterizer::kWidth, kHeight = SwRasterizer::kHeight;
 
 HINSTANCE gInstance;
 
+// How the buffers go to GDI as they are: a 16-bit top-down DIB with RGB565 masks.
+struct PresentFormat {
+  BITMAPINFOHEADER header;
+  DWORD masks[3];
+  PresentFormat() : header(), masks{0xF800, 0x07E0, 0x001F} {
+    header.biSize = sizeof header;
+    header.biWidth = SwRasterizer::kWidth;
+    header.biHeight = -SwRasterizer::kHeight;
+    header.biPlanes = 1;
+    header.biBitCount = 16;
+    header.biCompression = BI_BITFIELDS;
+  }
+};
+
 // One board, current from grGlideInit until grGlideShutdown.
 struct Board {
   SwRasterizer raster;
@@ -27,7 +41,7 @@ struct Board {
   int colorFormat = GR_COLORFORMAT_ARGB;
   HWND screen = NULL;       // our stand-in for the board's monitor
   HWND application = NULL;  // the window the program named, for its keys
-  BITMAPINFO* presentInfo = nullptr;
+  PresentFormat presentFormat;
 };
 Board* gBoard;
 
@@ -45,8 +59,8 @@ uint32_t toArgb(GrColor_t color, int format) {
 
 void present(HDC dc) {
   const uint16_t* front = gBoard->raster.buffer(GR_BUFFER_FRONTBUFFER);
-  SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, front, gBoard->presentInfo,
-                    DIB_RGB_COLORS);
+  SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, front,
+                    reinterpret_cast<const BITMAPINFO*>(&gBoard->presentFormat), DIB_RGB_COLORS);
 }
 
 void onPaint(HWND window) {
@@ -77,22 +91,6 @@ LRESULT CALLBACK screenProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// 16-bit top-down DIB with RGB565 masks: the buffers go to GDI as they are.
-BITMAPINFO* makePresentInfo() {
-  auto* info = static_cast<BITMAPINFO*>(calloc(1, sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD)));
-  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = kWidth;
-  info->bmiHeader.biHeight = -kHeight;
-  info->bmiHeader.biPlanes = 1;
-  info->bmiHeader.biBitCount = 16;
-  info->bmiHeader.biCompression = BI_BITFIELDS;
-  DWORD* masks = reinterpret_cast<DWORD*>(info->bmiColors);
-  masks[0] = 0xF800;
-  masks[1] = 0x07E0;
-  masks[2] = 0x001F;
-  return info;
 }
 
 bool openScreen() {
@@ -174,7 +172,6 @@ FxBool GLIDE_CALL grSstWinOpen(FxU32 window, GrScreenResolution_t resolution, Gr
     return FALSE;
   }
   if (!gBoard->screen && !openScreen()) return FALSE;
-  if (!gBoard->presentInfo) gBoard->presentInfo = makePresentInfo();
   // A window handle is 32 bits wide on every Windows, so FxU32 carries it.
   gBoard->application = (HWND)(uintptr_t)window;
   gBoard->colorFormat = format;
@@ -188,7 +185,6 @@ FxBool GLIDE_CALL grSstWinOpen(FxU32 window, GrScreenResolution_t resolution, Gr
 void GLIDE_CALL grGlideShutdown(void) {
   if (!gBoard) return;
   closeScreen();
-  free(gBoard->presentInfo);
   delete gBoard;
   gBoard = nullptr;
 }
