@@ -42,18 +42,6 @@ HWND findDialog(const VisThread& vis) {
   return NULL;
 }
 
-void waitPumpingFor(DWORD ms) {
-  DWORD until = GetTickCount() + ms;
-  while ((LONG)(until - GetTickCount()) > 0) {
-    MsgWaitForMultipleObjects(0, NULL, FALSE, until - GetTickCount(), QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
-}
-
 class Runner {
  public:
   Runner(const ScriptRun& run, BlockSource& source, Player& player)

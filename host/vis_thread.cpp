@@ -2,20 +2,36 @@
 
 #include "player.h"
 
-void waitPumping(HANDLE handle) {
-  for (;;) {
-    DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
-    if (result == WAIT_OBJECT_0) return;
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        // Not ours to consume: put it back for the caller's own loop.
-        PostQuitMessage((int)message.wParam);
-        return;
-      }
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
+namespace {
+
+// Dispatches what is queued for this thread. A quit message is not ours to
+// consume: it goes back for the caller's own loop, and we report it.
+bool dispatchPending() {
+  MSG message;
+  while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage((int)message.wParam);
+      return false;
     }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return true;
+}
+
+}  // namespace
+
+void waitPumping(HANDLE handle) {
+  while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    if (!dispatchPending()) return;
+  }
+}
+
+void waitPumpingFor(DWORD ms) {
+  DWORD until = GetTickCount() + ms;
+  while ((LONG)(until - GetTickCount()) > 0) {
+    MsgWaitForMultipleObjects(0, NULL, FALSE, until - GetTickCount(), QS_ALLINPUT);
+    if (!dispatchPending()) return;
   }
 }
 

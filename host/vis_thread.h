@@ -21,6 +21,9 @@ class Player;
 // Waits for `handle` while dispatching the calling thread's messages.
 void waitPumping(HANDLE handle);
 
+// Lets the calling thread's messages run for `ms`.
+void waitPumpingFor(DWORD ms);
+
 // EnumThreadWindows callback: appends each window to the std::vector<HWND>
 // whose address is `list`.
 BOOL CALLBACK collectWindow(HWND window, LPARAM list);

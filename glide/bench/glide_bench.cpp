@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "glide2x.h"
+#include "shaded_vertex.h"
 
 namespace {
 
@@ -18,19 +19,6 @@ double now() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
   return double(t.QuadPart) / frequency.QuadPart;
-}
-
-GrVertex vertex(float x, float y, float w, float r, float g, float b) {
-  GrVertex v = {};
-  v.x = x;
-  v.y = y;
-  v.r = r;
-  v.g = g;
-  v.b = b;
-  v.a = 255;
-  v.oow = 1.0f / w;
-  v.ooz = 65535.0f / w;
-  return v;
 }
 
 void useGouraudWithWBuffer() {
@@ -49,8 +37,8 @@ double fillRateMpixels() {
     double start = now();
     for (int layer = 0; layer < kLayers; ++layer) {
       float w = 100.0f - layer * 10.0f;
-      GrVertex a = vertex(0, 0, w, 255, 0, 0), b = vertex(640, 0, w, 0, 255, 0),
-               c = vertex(640, 480, w, 0, 0, 255), d = vertex(0, 480, w, 255, 255, 255);
+      GrVertex a = shadedVertex(0, 0, w, 255, 0, 0), b = shadedVertex(640, 0, w, 0, 255, 0),
+               c = shadedVertex(640, 480, w, 0, 0, 255), d = shadedVertex(0, 480, w, 255, 255, 255);
       grDrawTriangle(&a, &b, &c);
       grDrawTriangle(&a, &c, &d);
     }
@@ -66,9 +54,9 @@ double smallTrianglesPerSecond() {
   vertices.reserve(3 * 4096);
   for (int i = 0; i < 4096; ++i) {
     float x = float((i * 37) % 630), y = float((i * 91) % 470), w = 1.0f + (i % 97);
-    vertices.push_back(vertex(x, y, w, 255, 128, 0));
-    vertices.push_back(vertex(x + 6, y, w, 0, 128, 255));
-    vertices.push_back(vertex(x, y + 6, w, 128, 255, 128));
+    vertices.push_back(shadedVertex(x, y, w, 255, 128, 0));
+    vertices.push_back(shadedVertex(x + 6, y, w, 0, 128, 255));
+    vertices.push_back(shadedVertex(x, y + 6, w, 128, 255, 128));
   }
   grBufferClear(0, 0, 0xFFFF);
   double start = now();
@@ -89,10 +77,10 @@ double blockFrameFps(int* triangles) {
       float x = 8.0f + column * 15.6f, y = 20.0f + row * 17.6f;
       float w = 2.0f + row + (column % 7);
       float level = float((row * 13 + column * 7) % 255);
-      quads.push_back(vertex(x, y, w, level, 255 - level, 80));
-      quads.push_back(vertex(x + 14, y + 2, w, level, 200, 40));
-      quads.push_back(vertex(x + 14, y + 16, w + 1, 30, level, 255));
-      quads.push_back(vertex(x, y + 14, w + 1, 60, 90, level));
+      quads.push_back(shadedVertex(x, y, w, level, 255 - level, 80));
+      quads.push_back(shadedVertex(x + 14, y + 2, w, level, 200, 40));
+      quads.push_back(shadedVertex(x + 14, y + 16, w + 1, 30, level, 255));
+      quads.push_back(shadedVertex(x, y + 14, w + 1, 60, 90, level));
     }
   }
   *triangles = kColumns * kRows * 2;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glide2x.h"
+#include "shaded_vertex.h"
 
 namespace {
 
@@ -30,22 +31,9 @@ HWND screenWindow() {
   return NULL;
 }
 
-GrVertex vertex(float x, float y, float w, int r, int g, int b) {
-  GrVertex v = {};
-  v.x = x;
-  v.y = y;
-  v.r = float(r);
-  v.g = float(g);
-  v.b = float(b);
-  v.a = 255;
-  v.oow = 1.0f / w;
-  v.ooz = 65535.0f / w;
-  return v;
-}
-
 void drawQuad(float x0, float y0, float x1, float y1, float w, int r, int g, int b) {
-  GrVertex a = vertex(x0, y0, w, r, g, b), c = vertex(x1, y1, w, r, g, b);
-  GrVertex bb = vertex(x1, y0, w, r, g, b), d = vertex(x0, y1, w, r, g, b);
+  GrVertex a = shadedVertex(x0, y0, w, r, g, b), c = shadedVertex(x1, y1, w, r, g, b);
+  GrVertex bb = shadedVertex(x1, y0, w, r, g, b), d = shadedVertex(x0, y1, w, r, g, b);
   grDrawTriangle(&a, &bb, &c);
   grDrawTriangle(&a, &c, &d);
 }
@@ -117,8 +105,8 @@ TEST(GlideFormats, ClearColourIsReadInTheWindowFormat) {
 TEST_F(Glide, TriangleCoversItsPixelsOnly) {
   grBufferClear(0, 0, 0);
   drawQuad(100, 100, 200, 150, 1, 255, 255, 255);
-  GrVertex a = vertex(300, 300, 1, 0, 255, 0), b = vertex(400, 300, 1, 0, 255, 0),
-           c = vertex(300, 400, 1, 0, 255, 0);
+  GrVertex a = shadedVertex(300, 300, 1, 0, 255, 0), b = shadedVertex(400, 300, 1, 0, 255, 0),
+           c = shadedVertex(300, 400, 1, 0, 255, 0);
   grDrawTriangle(&a, &b, &c);
   grBufferSwap(0);
   struct { int x, y; uint16_t expected; } probes[] = {
@@ -151,8 +139,8 @@ TEST_F(Glide, WBufferKeepsTheNearerTriangle) {
 
 TEST_F(Glide, ClippedTriangleStopsAtTheScreenEdge) {
   grBufferClear(0, 0, 0);
-  GrVertex a = vertex(-200, 100, 1, 255, 255, 255), b = vertex(100, 100, 1, 255, 255, 255),
-           c = vertex(100, 300, 1, 255, 255, 255);
+  GrVertex a = shadedVertex(-200, 100, 1, 255, 255, 255), b = shadedVertex(100, 100, 1, 255, 255, 255),
+           c = shadedVertex(100, 300, 1, 255, 255, 255);
   guDrawTriangleWithClip(&a, &b, &c);
   grBufferSwap(0);
   EXPECT_EQ(frontPixel(0, 110), 0xFFFF);
@@ -211,8 +199,8 @@ TEST_F(Glide, TextureFromA3dfFileIsDrawnTexelForTexel) {
   guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
 
   // The map's long side spans 0..256: texel s covers screen x 8s..8s+7.
-  GrVertex v[4] = {vertex(0, 0, 1, 0, 0, 0), vertex(64, 0, 1, 0, 0, 0),
-                   vertex(64, 64, 1, 0, 0, 0), vertex(0, 64, 1, 0, 0, 0)};
+  GrVertex v[4] = {shadedVertex(0, 0, 1, 0, 0, 0), shadedVertex(64, 0, 1, 0, 0, 0),
+                   shadedVertex(64, 64, 1, 0, 0, 0), shadedVertex(0, 64, 1, 0, 0, 0)};
   float st[4][2] = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
   for (int i = 0; i < 4; ++i) {
     v[i].tmuvtx[0].sow = st[i][0] * v[i].oow;
