@@ -36,12 +36,14 @@ function(tunavo_native_test name)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# A test that needs real Win32: built for x86_64 and run under Wine, with the
-# emulator that the toolchain names. SCREEN full puts it on the 640x480 screen
-# that DirectDraw's exclusive mode needs; the default is the desktop screen.
+# A test that needs real Win32, run under Wine with the emulator that the
+# toolchain names. It is built in both Windows trees: the x86_64 twin runs
+# under wine64, and the i686 build runs the DLLs users install, under 32-bit
+# Wine through qemu-user. SCREEN full puts it on the 640x480 screen that
+# DirectDraw's exclusive mode needs; the default is the desktop screen.
 #   tunavo_wine_test(name [SCREEN full] SOURCES ... [LIBS ...])
 function(tunavo_wine_test name)
-  if(NOT WIN32 OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+  if(NOT WIN32)
     return()
   endif()
   cmake_parse_arguments(T "" "SCREEN" "SOURCES;LIBS" ${ARGN})
@@ -50,6 +52,7 @@ function(tunavo_wine_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/host/testing)
   target_compile_definitions(${name} PRIVATE
     TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})

@@ -1,14 +1,55 @@
 # Sourced by ./run: a private X screen and Wine prefix for the Win32 tests
 # and the demo. Nothing here touches the user's own desktop or ~/.wine.
 #
-#   wine_env_start NAME WIDTHxHEIGHT   # Xvfb + prefix build/wine/NAME + wineserver -p
-#   wine_env_stop                      # undoes the above
+#   wine_env_start NAME WIDTHxHEIGHT [64|32]   # Xvfb + prefix build/wine/NAME + wineserver -p
+#   wine_env_stop                              # undoes the above
+#
+# 64 (the default) runs the x86_64 twins under wine64. 32 runs the i686
+# programs and the DLLs users install under Wine's 32-bit loader, emulated by
+# qemu-user through tools/wine32. Each environment is a set of exported
+# variables, so two can run side by side in two subshells.
 
+WINE_ENV_TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
+wine_env_arch() {  # 64 | 32: sets WINE, WINESERVER and the loader variables
+  if [ "${1:-64}" = 32 ]; then
+    local piece
+    for piece in /usr/bin/qemu-i386-static /usr/lib/wine/wine /usr/lib/wine/wineserver64; do
+      if [ ! -x "$piece" ]; then
+        echo "winenv: $piece is missing: the 32-bit tests need qemu-user-static, wine32:i386 and wine64 (tools/deps.sh)" >&2
+        return 1
+      fi
+    done
+    # The loader tree that tools/wine32 needs: a copy of the loader (its
+    # folder is where Wine looks for the loader of each child process), the
+    # script beside it, and the paths Wine finds from there.
+    local tree=$TUNAVO_BUILD/wine/loader32
+    if [ ! -f "$tree/lib/wine/wine" ] || ! cmp -s /usr/lib/wine/wine "$tree/lib/wine/wine"; then
+      mkdir -p "$tree/lib/wine" "$tree/lib/i386-linux-gnu" "$tree/share"
+      cp /usr/lib/wine/wine "$tree/lib/wine/wine"
+      ln -sfn /usr/lib/i386-linux-gnu/wine "$tree/lib/i386-linux-gnu/wine"
+      ln -sfn /usr/share/wine "$tree/share/wine"
+      ln -sfn /usr/lib/wine/wineserver64 "$tree/lib/wine/wineserver"
+    fi
+    ln -sfn "$WINE_ENV_TOOLS/wine32" "$tree/lib/wine/wine32"
+    WINE=$tree/lib/wine/wine32
+    # The native server serves 32-bit clients, and every child process must
+    # be started through qemu as well.
+    WINESERVER=/usr/lib/wine/wineserver64
+    export WINELOADER=$WINE WINESERVER WINEARCH=win32
+  else
+    WINE=/usr/lib/wine/wine64
+    WINESERVER=/usr/lib/wine/wineserver
+    unset WINELOADER WINEARCH
+    export WINESERVER
+  fi
+}
+
 wine_env_start() {
-  local name=$1 size=$2 n
+  local name=$1 size=$2 arch=${3:-64} n=
+  wine_env_arch "$arch" || return 1
   export WINEDEBUG=-all
   # No Mono or Gecko installers: nothing here needs .NET or HTML.
   export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -17,13 +58,23 @@ wine_env_start() {
     export DISPLAY=$TUNAVO_USE_DISPLAY
     WINE_ENV_XVFB=
   else
-    for n in $(seq 91 190); do
-      [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
-    done
-    Xvfb :$n -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and says which: two environments
+    # started at the same moment cannot take the same one.
+    local said
+    said=$(mktemp)
+    Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp >"$said" 2>/dev/null &
     WINE_ENV_XVFB=$!
+    for _ in $(seq 200); do
+      n=$(head -n1 "$said" | tr -dc 0-9)
+      [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.05
+    done
+    rm -f "$said"
+    if [ -z "$n" ]; then
+      echo "winenv: Xvfb did not start" >&2
+      return 1
+    fi
     export DISPLAY=:$n
-    for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
   fi
   mkdir -p "$WINEPREFIX"
   # A persistent server makes each later program start in a fraction of a second.
@@ -36,6 +87,11 @@ wine_env_start() {
   # Wine from waiting two seconds for one at every DestroyWindow.
   grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null ||
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+  # No debugger for a program that crashes: the test reports the crash, and
+  # winedbg would wait for a person (under qemu it hangs the run).
+  grep -q '"Debugger"=""' "$WINEPREFIX/system.reg" 2>/dev/null ||
+    "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f \
+      </dev/null >/dev/null 2>&1 || true
 }
 
 wine_env_stop() {

@@ -285,7 +285,7 @@ TEST_F(Barlight, ConfigureShowsTheCreditBox) {
   // The box is modal: close it from a second thread once it shows.
   HANDLE closer = CreateThread(
       NULL, 0,
-      [](void*) -> DWORD {
+      [](void*) WINAPI -> DWORD {
         for (int i = 0; i < 200; ++i) {
           HWND box = findConfigurationBox();
           if (box) {

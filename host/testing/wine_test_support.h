@@ -17,6 +17,19 @@ inline std::string windowsPath(const std::string& unixPath) {
   return path;
 }
 
+// Non-empty when the program runs under 32-bit Wine emulated by qemu-user
+// (tools/wine32 says so in TUNAVO_EMULATION). There, Win32 calls made by
+// several threads at the same moment corrupt the process: the emulator's
+// fault, seen with four threads that only create and delete brushes. The
+// few tests that exist to make threads collide skip with this as reason.
+// GoogleTest's own skip and failure reports end such a process too (after
+// the message is printed), so a failure there shows as a crash of the test.
+inline std::string emulation() {
+  char text[200];
+  DWORD length = GetEnvironmentVariableA("TUNAVO_EMULATION", text, sizeof text);
+  return length > 0 && length < sizeof text ? std::string(text, length) : std::string();
+}
+
 // A built deliverable, e.g. dist("barlight.dll").
 inline std::string dist(const char* file) {
   return windowsPath(std::string(TUNAVO_DIST_DIR) + "/" + file);

@@ -2,6 +2,9 @@
 // mode, which passes our plug-ins and fails the deliberately broken fixture.
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "wine_test_support.h"
@@ -48,6 +51,48 @@ INSTANTIATE_TEST_SUITE_P(
       name = name.substr(name.find_last_of('/') + 1);
       return name.substr(0, name.find('.'));
     });
+
+// Every visualisation plug-in in the build's dist folder, found by its
+// export rather than listed by hand, so a new deliverable is validated from
+// the day it lands. In the i686 tree these are the files users install.
+std::vector<std::string> pluginsInDist() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  std::string folder = wt::dist("");
+  HANDLE search = FindFirstFileA((folder + "*.dll").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    // Only the export table is needed: the DLL's own imports stay unresolved.
+    HMODULE image = LoadLibraryExA((folder + found.cFileName).c_str(), NULL,
+                                   DONT_RESOLVE_DLL_REFERENCES);
+    if (!image) continue;
+    if (GetProcAddress(image, "tunavoVisGetHeader")) names.push_back(found.cFileName);
+    FreeLibrary(image);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+class EveryPlugin : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryPlugin, PassesValidation) {
+  std::string folder = wt::makeScratchFolder("every");
+  std::string copy = wt::copyInto(folder, wt::dist(GetParam().c_str()));
+  ASSERT_FALSE(copy.empty()) << "cannot copy " << GetParam();
+  // Glide plug-ins find our glide2x.dll beside themselves, as users install it.
+  wt::copyInto(folder, wt::dist("glide2x.dll"));
+  std::string output;
+  DWORD code = wt::runProgram(
+      "\"" + wt::built("host/host.exe") + "\" --validate \"" + copy + "\" --renders 40", &output);
+  wt::removeFolder(folder);
+  EXPECT_EQ(code, 0u) << output;
+  EXPECT_NE(output.find("PASSED"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dist, EveryPlugin, ::testing::ValuesIn(pluginsInDist()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(0, info.param.find('.'));
+                         });
 
 struct ScriptCase {
   const char* steps;
