@@ -841,11 +841,12 @@ TEST(ResourceTracker, CountsEveryGdiCreator) {
 }
 
 TEST(ResourceTracker, CountsCallsFromManyThreadsAtOnce) {
-  if (!wt::emulation().empty()) {
+  const std::string emulator = wt::emulation();
+  if (!emulator.empty()) {
     // GTEST_SKIP itself brings such a process down under the emulator (any
     // result but success does), so the skip is said here and the body left.
     printf("SKIPPED: threads calling GDI at once crash the process under %s\n",
-           wt::emulation().c_str());
+           emulator.c_str());
     return;
   }
   const int kThreads = 4, kEach = 2000;
