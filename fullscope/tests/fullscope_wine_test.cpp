@@ -46,11 +46,24 @@ DisplayMode currentMode() {
 
 class Fullscope : public ::testing::Test {
  protected:
+  // One player for the whole program, as Tunavo's window outlives every run.
+  // Under 32-bit Wine (through qemu-user) a new owner window after an
+  // exclusive-mode run makes the next mode change fail with an X error
+  // (BadWindow in X_UnmapWindow) that ends the process; 64-bit Wine is fine.
+  static void SetUpTestSuite() {
+    if (player_) return;
+    player_ = new Player;
+    player_->create(GetModuleHandleA(NULL));
+  }
+
   void SetUp() override {
     folder_ = wt::makeScratchFolder("fullscope");
     path_ = wt::copyInto(folder_, wt::dist("fullscope.dll"));
     ASSERT_FALSE(path_.empty()) << "cannot copy " << wt::dist("fullscope.dll");
-    ASSERT_TRUE(player_.create(GetModuleHandleA(NULL)));
+    ASSERT_NE(player_->window(), (HWND)NULL);
+    player_->setTitle(PlayerTitle());
+    player_->setPosition(0);
+    player_->clearKeys();
     std::string error;
     ASSERT_TRUE(library_.load(path_, &error)) << error;
     ASSERT_EQ(library_.modules().size(), 5u);
@@ -61,13 +74,12 @@ class Fullscope : public ::testing::Test {
   void TearDown() override {
     delete session_;
     library_.unload();
-    player_.destroy();
     wt::removeFolder(folder_);
   }
 
   VisSession& session(int module) {
     delete session_;
-    session_ = new VisSession(library_.modules()[module], player_.window(), library_.instance());
+    session_ = new VisSession(library_.modules()[module], player_->window(), library_.instance());
     return *session_;
   }
 
@@ -113,13 +125,15 @@ class Fullscope : public ::testing::Test {
   int readIni(const char* key) { return GetPrivateProfileIntA(kSection, key, -999, ini().c_str()); }
   bool iniExists() const { return GetFileAttributesA(ini().c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+  static Player* player_;
   std::string folder_, path_;
-  Player player_;
   VisLibrary library_;
   VisSession* session_ = nullptr;
   AnalysisBlock block_;
   DisplayMode desktop_;
 };
+
+Player* Fullscope::player_ = nullptr;
 
 TEST_F(Fullscope, HeaderAndModuleRecords) {
   const VisHeader* header = library_.header();
@@ -158,7 +172,7 @@ TEST_F(Fullscope, TakesTheScreenAndGivesItBackAtQuit) {
   LONG style = GetWindowLongA(w, GWL_STYLE);
   EXPECT_TRUE((style & WS_POPUP) && (style & WS_SYSMENU)) << "style " << std::hex << style;
   EXPECT_TRUE(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-  EXPECT_EQ(GetWindow(w, GW_OWNER), player_.window());
+  EXPECT_EQ(GetWindow(w, GW_OWNER), player_->window());
   EXPECT_EQ(currentMode(), (DisplayMode{640, 480, 8}));
 
   renderTwice(s);
@@ -301,8 +315,8 @@ TEST_F(Fullscope, TitleLineShowsTrackStateAndTimeEachSecond) {
   PlayerTitle title;
   title.track = "Song";
   title.state = PlayState::Paused;
-  player_.setTitle(title);
-  player_.setPosition(83400);
+  player_->setTitle(title);
+  player_->setPosition(83400);
   VisSession& s = session(4);
   ASSERT_EQ(s.init(), 0);
   renderTwice(s);
@@ -316,8 +330,8 @@ TEST_F(Fullscope, TitleLineShowsTrackStateAndTimeEachSecond) {
   // The next tick follows the player.
   title.state = PlayState::Playing;
   title.track = "Other";
-  player_.setTitle(title);
-  player_.setPosition(400);
+  player_->setTitle(title);
+  player_->setPosition(400);
   wt::pumpFor(1100);
   shown = screen();
   differences = titleDifferences(shown, "2. Other  ", &lit);
@@ -335,11 +349,11 @@ TEST_F(Fullscope, EscapeEndsTheRunOtherKeysGoToThePlayer) {
   struct { UINT message; WPARAM key; LPARAM lParam; } keys[] = {
       {WM_KEYDOWN, 'Z', 0x002c0001}, {WM_KEYUP, 'Z', (LPARAM)0xc02c0001},
       {WM_KEYDOWN, VK_SPACE, 0x00390001}, {WM_KEYDOWN, VK_RIGHT, 0x014d0001}};
-  player_.clearKeys();
+  player_->clearKeys();
   for (auto& k : keys) PostMessageA(w, k.message, k.key, k.lParam);
   EXPECT_FALSE(s.pumpMessages()) << "an ordinary key ended the run";
   wt::pumpFor(50);
-  std::vector<ForwardedKey> got = player_.keys();
+  std::vector<ForwardedKey> got = player_->keys();
   ASSERT_EQ(got.size(), 4u);
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].message, keys[i].message) << i;
@@ -349,7 +363,7 @@ TEST_F(Fullscope, EscapeEndsTheRunOtherKeysGoToThePlayer) {
   PostMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   EXPECT_TRUE(s.pumpMessages()) << "Escape posted no quit message";
   EXPECT_FALSE(IsWindow(w));
-  EXPECT_EQ(player_.keys().size(), 4u) << "Escape reached the player";
+  EXPECT_EQ(player_->keys().size(), 4u) << "Escape reached the player";
   EXPECT_EQ(s.render(block_), 0);
   s.quit();
   EXPECT_EQ(currentMode(), desktop_);
@@ -366,7 +380,7 @@ TEST_F(Fullscope, CursorCountIsBalancedAfterFocusChanges) {
   int during = ShowCursor(FALSE) + 1;
   ShowCursor(TRUE);
   EXPECT_LT(during, 0) << "the cursor shows while the module has the focus";
-  SetFocus(player_.window());
+  SetFocus(player_->window());
   SetFocus(w);
   s.quit();
   s.pumpMessages();
