@@ -155,6 +155,17 @@ TEST_F(Fullscope, HeaderAndModuleRecords) {
   }
   EXPECT_EQ(header->moduleAt(5), nullptr);
   EXPECT_EQ(header->moduleAt(-1), nullptr);
+
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeA(path_.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoA(path_.c_str(), 0, size, info.data()));
+  char* text = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904b0\\FileDescription",
+                             (void**)&text, &length));
+  EXPECT_STREQ(text, kSection);
 }
 
 TEST_F(Fullscope, TakesTheScreenAndGivesItBackAtQuit) {
@@ -521,6 +532,33 @@ TEST_F(Fullscope, SetupOkWritesAll32KeysCancelWritesNothing) {
   int keys = 0;
   for (const char* p = all; p < all + length && *p; p += strlen(p) + 1) ++keys;
   EXPECT_EQ(keys, 32);
+}
+
+// Falloff chosen with OK acts on the running module at once: from 127, a
+// silent frame at 2 x 40 leaves 47, where the old 8 would leave 111. The
+// dialog takes the focus from the exclusive window, whose surface is then
+// lost until the window is active again; frames meanwhile still answer 0.
+TEST_F(Fullscope, FalloffFromTheDialogActsOnTheRunningModule) {
+  VisSession& s = session(3);
+  ASSERT_EQ(s.init(), 0);
+  memset(block_.spectrum, 255, sizeof block_.spectrum);
+  renderTwice(s);
+  BoxDriver driver({{kSetupCaption, [&](HWND dialog) {
+                       SendDlgItemMessageA(dialog, 1013, TBM_SETPOS, TRUE, 40);
+                       clickButton(dialog, IDOK);
+                     }}});
+  EXPECT_EQ(s.configure(), IDOK);
+  EXPECT_EQ(readIni("Falloff"), 40);
+  memset(block_.spectrum, 0, sizeof block_.spectrum);
+  SetForegroundWindow(window());
+  wt::pumpFor(100);
+  EXPECT_EQ(s.render(block_), 0);
+  WindowPixels shown = screen();
+  for (int height : {47, 100, 126}) {
+    COLORREF got = shown.at(300, 203 - height);
+    EXPECT_EQ(got, RGB(0, 0, 0)) << "height " << height << ": got 0x" << std::hex << got;
+  }
+  s.quit();
 }
 
 TEST_F(Fullscope, ChosenColourPaintsTheSwatchButCancelKeepsTheFile) {
