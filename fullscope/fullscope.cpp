@@ -71,35 +71,33 @@ bool gCursorHidden;
 
 // ---- settings
 
-void colorKey(int gradient, int stop, int component, char (&key)[32]) {
-  snprintf(key, sizeof key, "Colors_%d_%d_%d", gradient, stop, component);
-}
-
-void readSettings(HINSTANCE library) {
+// Calls fn(key, component) for each of the 30 colour settings.
+template <typename Fn>
+void forEachColorKey(Fn fn) {
   for (int g = 0; g < kScopeGradients; ++g) {
     for (int s = 0; s < kScopeStops; ++s) {
       for (int c = 0; c < 3; ++c) {
         char key[32];
-        colorKey(g, s, c, key);
-        gColors.stops[g][s][c] = settingsReadInt(library, kLibrary, key, gColors.stops[g][s][c]);
+        snprintf(key, sizeof key, "Colors_%d_%d_%d", g, s, c);
+        fn(key, gColors.stops[g][s][c]);
       }
     }
   }
+}
+
+void readSettings(HINSTANCE library) {
+  forEachColorKey([library](const char* key, int& component) {
+    component = settingsReadInt(library, kLibrary, key, component);
+  });
   scopeClampColors(&gColors);
   gFalloff = settingsReadInt(library, kLibrary, "Falloff", gFalloff);
   gRetrace = settingsReadInt(library, kLibrary, "Retrace", gRetrace);
 }
 
 void writeSettings(HINSTANCE library) {
-  for (int g = 0; g < kScopeGradients; ++g) {
-    for (int s = 0; s < kScopeStops; ++s) {
-      for (int c = 0; c < 3; ++c) {
-        char key[32];
-        colorKey(g, s, c, key);
-        settingsWriteInt(library, kLibrary, key, gColors.stops[g][s][c]);
-      }
-    }
-  }
+  forEachColorKey([library](const char* key, int& component) {
+    settingsWriteInt(library, kLibrary, key, component);
+  });
   settingsWriteInt(library, kLibrary, "Falloff", gFalloff);
   settingsWriteInt(library, kLibrary, "Retrace", gRetrace);
 }

@@ -111,16 +111,7 @@ TEST_F(Barlight, HeaderAndModuleRecord) {
 }
 
 TEST_F(Barlight, CarriesVersionInformation) {
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeA(path_.c_str(), &ignored);
-  ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
-  std::vector<char> info(size);
-  ASSERT_TRUE(GetFileVersionInfoA(path_.c_str(), 0, size, info.data()));
-  char* text = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904b0\\FileDescription",
-                             (void**)&text, &length));
-  EXPECT_STREQ(text, "Spectrum Analyzer v1.05, 675x350 8bpp");
+  EXPECT_EQ(wt::fileDescription(path_), "Spectrum Analyzer v1.05, 675x350 8bpp");
 }
 
 TEST_F(Barlight, WindowHasExactClientSizeAndConventions) {

@@ -156,16 +156,7 @@ TEST_F(Fullscope, HeaderAndModuleRecords) {
   EXPECT_EQ(header->moduleAt(5), nullptr);
   EXPECT_EQ(header->moduleAt(-1), nullptr);
 
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeA(path_.c_str(), &ignored);
-  ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
-  std::vector<char> info(size);
-  ASSERT_TRUE(GetFileVersionInfoA(path_.c_str(), 0, size, info.data()));
-  char* text = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904b0\\FileDescription",
-                             (void**)&text, &length));
-  EXPECT_STREQ(text, kSection);
+  EXPECT_EQ(wt::fileDescription(path_), std::string(kSection)) << "the version resource";
 }
 
 TEST_F(Fullscope, TakesTheScreenAndGivesItBackAtQuit) {

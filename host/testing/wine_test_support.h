@@ -128,4 +128,21 @@ inline DWORD runProgram(const std::string& commandLine, std::string* output,
   return code;
 }
 
+// The FileDescription of a file's version resource (US English, Unicode
+// code page), or "" when it has none. Callers link the version library.
+inline std::string fileDescription(const std::string& path) {
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  if (size == 0) return "";
+  std::string info(size, '\0');
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, &info[0])) return "";
+  char* text = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(&info[0], "\\StringFileInfo\\040904b0\\FileDescription",
+                      (void**)&text, &length) || !text) {
+    return "";
+  }
+  return text;
+}
+
 }  // namespace wt
