@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "box_driver.h"
+#include "full_screen_support.h"
 #include "palette.h"
 #include "player.h"
 #include "snapshot.h"
@@ -25,36 +26,12 @@ namespace {
 const char kSection[] = "Kestrane Fullscreen Visualization Library v1.0";
 const char kSetupCaption[] = "Kestrane Fullscreen Visualization Setup";
 
-struct DisplayMode {
-  DWORD width = 0, height = 0, bits = 0;
-  bool operator==(const DisplayMode& o) const {
-    return width == o.width && height == o.height && bits == o.bits;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const DisplayMode& m) {
-  return out << m.width << "x" << m.height << "x" << m.bits;
-}
-
-DisplayMode currentMode() {
-  DEVMODEA mode = {};
-  mode.dmSize = sizeof mode;
-  EnumDisplaySettingsA(NULL, ENUM_CURRENT_SETTINGS, &mode);
-  return DisplayMode{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel};
-}
-
+using wt::currentMode;
+using wt::DisplayMode;
 
 class Fullscope : public ::testing::Test {
  protected:
-  // One player for the whole program, as Tunavo's window outlives every run.
-  // Under 32-bit Wine (through qemu-user) a new owner window after an
-  // exclusive-mode run makes the next mode change fail with an X error
-  // (BadWindow in X_UnmapWindow) that ends the process; 64-bit Wine is fine.
-  static void SetUpTestSuite() {
-    if (player_) return;
-    player_ = new Player;
-    player_->create(GetModuleHandleA(NULL));
-  }
+  static void SetUpTestSuite() { player_ = &wt::sharedPlayer(); }
 
   void SetUp() override {
     folder_ = wt::makeScratchFolder("fullscope");
@@ -99,18 +76,7 @@ class Fullscope : public ::testing::Test {
     return GetClassInfoA(library_.instance(), "VurozEzu", &info) != 0;
   }
 
-  // Frames reach the screen while this thread waits for messages; a read
-  // counts once two in a row agree.
-  WindowPixels screen() {
-    WindowPixels last, now;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      wt::pumpFor(30);
-      if (!readClientPixels(window(), &now)) return now;
-      if (attempt > 0 && now.rgb == last.rgb) return now;
-      last = now;
-    }
-    return now;
-  }
+  WindowPixels screen() { return wt::shownPixels(window()); }
 
   void renderTwice(VisSession& s) {
     s.render(block_);
