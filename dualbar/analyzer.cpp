@@ -87,6 +87,69 @@ void dualbarBarMagnitudes(const DualbarTables& tables, const int8_t waveform[2][
   *lowest = sqrtf(re[1] * re[1] + im[1] * im[1]);
 }
 
+void dualbarPlanFast(const DualbarTables& tables, DualbarFastPlan* plan) {
+  const double pi = 3.14159265358979323846;
+  for (int j = 0; j < 128; ++j) {
+    plan->twiddleRe[j] = float(cos(2 * pi * j / 256));
+    plan->twiddleIm[j] = float(-sin(2 * pi * j / 256));
+  }
+  for (int k = 0; k <= 256; ++k) {
+    plan->splitRe[k] = float(cos(2 * pi * k / 512));
+    plan->splitIm[k] = float(-sin(2 * pi * k / 512));
+  }
+  for (int m = 0; m < 256; ++m) {
+    int r = 0;
+    for (int bit = 0; bit < 8; ++bit) r |= ((m >> bit) & 1) << (7 - bit);
+    plan->reversed[m] = uint8_t(r);
+  }
+  // A real input's bins above 256 mirror those below: same magnitude.
+  for (int j = 0; j < kDualbarBars; ++j) {
+    int bin = dualbarBarBin(tables, j);
+    plan->barBin[j] = bin <= 256 ? bin : 512 - bin;
+  }
+}
+
+namespace {
+
+// |X[k]| of the 512-point real transform from the packed 256-point one.
+float splitMagnitude(const DualbarFastPlan& plan, const float* zr, const float* zi, int k) {
+  int a = k & 255, b = (256 - k) & 255;
+  float er = 0.5f * (zr[a] + zr[b]), ei = 0.5f * (zi[a] - zi[b]);
+  float orr = 0.5f * (zi[a] + zi[b]), oi = -0.5f * (zr[a] - zr[b]);
+  float wr = plan.splitRe[k], wi = plan.splitIm[k];
+  float xr = er + wr * orr - wi * oi, xi = ei + wr * oi + wi * orr;
+  return sqrtf(xr * xr + xi * xi);
+}
+
+}  // namespace
+
+void dualbarBarMagnitudesFast(const DualbarFastPlan& plan, const int8_t waveform[2][kDualbarBands],
+                              float magnitudes[kDualbarBars], float* lowest) {
+  float re[kDualbarArray], im[kDualbarArray];
+  dualbarFillInput(waveform, re, im);
+  const float* x = re + 1;
+  float zr[256], zi[256];
+  for (int m = 0; m < 256; ++m) {
+    zr[plan.reversed[m]] = x[2 * m];
+    zi[plan.reversed[m]] = x[2 * m + 1];
+  }
+  for (int half = 1, step = 128; half < 256; half <<= 1, step >>= 1) {
+    for (int start = 0; start < 256; start += 2 * half) {
+      for (int j = 0; j < half; ++j) {
+        float wr = plan.twiddleRe[j * step], wi = plan.twiddleIm[j * step];
+        int a = start + j, b = a + half;
+        float tr = zr[b] * wr - zi[b] * wi, ti = zr[b] * wi + zi[b] * wr;
+        zr[b] = zr[a] - tr;
+        zi[b] = zi[a] - ti;
+        zr[a] += tr;
+        zi[a] += ti;
+      }
+    }
+  }
+  for (int j = 0; j < kDualbarBars; ++j) magnitudes[j] = splitMagnitude(plan, zr, zi, plan.barBin[j]);
+  *lowest = splitMagnitude(plan, zr, zi, 0);
+}
+
 int dualbarBarTarget(const DualbarTables& tables, float v) {
   int level = kDualbarBarRows;
   for (int k = 1; k < kDualbarBarRows; ++k) {

@@ -48,6 +48,19 @@ int dualbarBarBin(const DualbarTables& tables, int bar);
 void dualbarBarMagnitudes(const DualbarTables& tables, const int8_t waveform[2][kDualbarBands],
                           float magnitudes[kDualbarBars], float* lowest);
 
+// The DLL's equivalent of dualbarBarMagnitudes: the 512 real inputs packed
+// into one 256-point complex transform over precomputed twiddles, untangled
+// only at the bins the bars read. No allocation per frame.
+struct DualbarFastPlan {
+  float twiddleRe[128], twiddleIm[128];  // e^(-2 pi i j / 256)
+  float splitRe[257], splitIm[257];      // e^(-2 pi i k / 512)
+  uint8_t reversed[256];
+  int barBin[kDualbarBars];              // bins, folded to 0..256
+};
+void dualbarPlanFast(const DualbarTables& tables, DualbarFastPlan* plan);
+void dualbarBarMagnitudesFast(const DualbarFastPlan& plan, const int8_t waveform[2][kDualbarBands],
+                              float magnitudes[kDualbarBars], float* lowest);
+
 // The row a bar of magnitude v reaches: 25 - L, L the first k in 1..25 with
 // barLevel[k] > v (25 when none up to 24 does); 0 is full height, 24 one row.
 int dualbarBarTarget(const DualbarTables& tables, float v);

@@ -63,6 +63,7 @@ int gDisplayFlags = kDualbarShowStrip | kDualbarShowSpectrum;
 bool gDoubled, gPlaying;
 DualbarRect gStored;
 DualbarTables gTables;
+DualbarFastPlan gFastPlan;
 bool gTablesBuilt;
 int gBarTop[kDualbarBars];
 int gLeftBarTop;
@@ -184,7 +185,7 @@ void drawSpectrum(const VisModule* module) {
     return;
   }
   float magnitudes[kDualbarBars] = {}, lowest = 0;
-  if (gPlaying) dualbarBarMagnitudes(gTables, module->waveformData, magnitudes, &lowest);
+  if (gPlaying) dualbarBarMagnitudesFast(gFastPlan, module->waveformData, magnitudes, &lowest);
   for (int j = 0; j < kDualbarBars; ++j) {
     drawBar(11 + 3 * j, 12 + 3 * j, &gBarTop[j], dualbarBarTarget(gTables, magnitudes[j]));
   }
@@ -450,8 +451,11 @@ void releaseDrawingObjects() {
 }
 
 void resetDrawingState() {
-  if (!gTablesBuilt) dualbarBuildTables(&gTables);
-  gTablesBuilt = true;
+  if (!gTablesBuilt) {
+    dualbarBuildTables(&gTables);
+    dualbarPlanFast(gTables, &gFastPlan);
+    gTablesBuilt = true;
+  }
   for (int& top : gBarTop) top = 23;
   dualbarStripReset(&gStrip);
 }

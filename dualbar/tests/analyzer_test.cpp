@@ -160,6 +160,53 @@ TEST_F(DualbarAnalyzer, BarTargetsFollowTheLevelTable) {
   for (auto& c : left) EXPECT_EQ(dualbarLeftBarTarget(c.v), c.target) << "v " << c.v;
 }
 
+// The DLL's packed real transform stands in for the reference only if no
+// bar, peak or left bar ever comes out differently.
+TEST_F(DualbarAnalyzer, FastTransformGivesTheReferencesBarsOnALargeCorpus) {
+  DualbarFastPlan plan;
+  dualbarPlanFast(tables_, &plan);
+  std::mt19937 random(8128);
+  std::uniform_int_distribution<int> sample(-128, 127), amplitude(1, 127), bin(0, 280);
+  int peaks[2][kDualbarBars], leftPeaks[2] = {0, 0};
+  for (auto& row : peaks) {
+    for (int& p : row) p = 23;
+  }
+  int frames = 0, mismatches = 0;
+  for (int frame = 0; frame < 4000; ++frame, ++frames) {
+    int8_t wave[2][kDualbarBands];
+    if (frame % 2 == 0) {
+      for (auto& row : wave) {
+        for (int8_t& s : row) s = int8_t(sample(random) * amplitude(random) / 127);
+      }
+    } else {  // a tone or two, at any bin, at any level
+      int b1 = bin(random), b2 = bin(random), a1 = amplitude(random) / 2, a2 = amplitude(random) / 2;
+      for (int i = 0; i < kDualbarBands; ++i) {
+        double t = 2 * kPi * (i - 1) / 512.0;
+        wave[0][i] = wave[1][i] = int8_t(lrint(a1 * sin(b1 * t) + a2 * cos(b2 * t + 0.3)));
+      }
+    }
+    float reference[kDualbarBars], fast[kDualbarBars], lowReference, lowFast;
+    dualbarBarMagnitudes(tables_, wave, reference, &lowReference);
+    dualbarBarMagnitudesFast(plan, wave, fast, &lowFast);
+    for (int j = 0; j < kDualbarBars; ++j) {
+      int tr = dualbarBarTarget(tables_, reference[j]), tf = dualbarBarTarget(tables_, fast[j]);
+      dualbarPeakStep(&peaks[0][j], tr);
+      dualbarPeakStep(&peaks[1][j], tf);
+      if (tr != tf || peaks[0][j] != peaks[1][j]) {
+        if (++mismatches < 5) {
+          ADD_FAILURE() << "frame " << frame << " bar " << j << ": reference " << reference[j]
+                        << " (row " << tr << "), fast " << fast[j] << " (row " << tf << ")";
+        }
+      }
+    }
+    int lr = dualbarLeftBarTarget(lowReference), lf = dualbarLeftBarTarget(lowFast);
+    dualbarPeakStep(&leftPeaks[0], lr);
+    dualbarPeakStep(&leftPeaks[1], lf);
+    if (lr != lf || leftPeaks[0] != leftPeaks[1]) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0) << "over " << frames << " frames";
+}
+
 TEST(DualbarPeak, JumpsUpAndSinksARowPerFrame) {
   int peak = 23;
   dualbarPeakStep(&peak, 4);

@@ -58,6 +58,19 @@ int main(int argc, char** argv) {
     dualbarTransform(tables, re, im);
   });
 
+  DualbarFastPlan fast;
+  dualbarPlanFast(tables, &fast);
+  std::vector<std::vector<int8_t>> waves(kFrames, std::vector<int8_t>(2 * kDualbarBands));
+  for (auto& w : waves) {
+    for (int8_t& s : w) s = int8_t(sample(random));
+  }
+  float magnitudes[kDualbarBars], lowest;
+  double bars = medianNsPerCall(calls, [&](int i) {
+    dualbarBarMagnitudesFast(fast, reinterpret_cast<const int8_t(*)[kDualbarBands]>(
+                                       waves[i % kFrames].data()),
+                             magnitudes, &lowest);
+  });
+
   float* in = fftwf_alloc_real(kDualbarPoints);
   fftwf_complex* out = fftwf_alloc_complex(kDualbarPoints / 2 + 1);
   fftwf_plan plan = fftwf_plan_dft_r2c_1d(kDualbarPoints, in, out, FFTW_MEASURE);
@@ -70,7 +83,9 @@ int main(int argc, char** argv) {
   fftwf_free(in);
 
   printf("dualbar transform (512 points, single precision), median of 9 rounds of %d:\n", calls);
-  printf("  ours   %8.0f ns\n  FFTW   %8.0f ns (real input, FFTW_MEASURE)\n  ratio  %8.2fx FFTW"
-         " (goal: at most 2x)\n", ours, theirs, ours / theirs);
+  printf("  reference (complex, 512)        %8.0f ns  %6.2fx FFTW\n", ours, ours / theirs);
+  printf("  the DLL's (packed real, 86 bars) %7.0f ns  %6.2fx FFTW (goal: at most 2x;"
+         " includes filling the input)\n", bars, bars / theirs);
+  printf("  FFTW r2c (FFTW_MEASURE)         %8.0f ns\n", theirs);
   return 0;
 }
