@@ -89,9 +89,18 @@ void dualbarBarMagnitudes(const DualbarTables& tables, const int8_t waveform[2][
 
 void dualbarPlanFast(const DualbarTables& tables, DualbarFastPlan* plan) {
   const double pi = 3.14159265358979323846;
-  for (int j = 0; j < 128; ++j) {
-    plan->twiddleRe[j] = float(cos(2 * pi * j / 256));
-    plan->twiddleIm[j] = float(-sin(2 * pi * j / 256));
+  for (int half = 1; half < 256; half <<= 1) {
+    for (int j = 0; j < half; ++j) {
+      // The same values as e^(-2 pi i (j * 128 / half) / 256).
+      plan->twiddleRe[half - 1 + j] = float(cos(2 * pi * (j * (128 / half)) / 256));
+      plan->twiddleIm[half - 1 + j] = float(-sin(2 * pi * (j * (128 / half)) / 256));
+    }
+  }
+  plan->twiddleRe[255] = plan->twiddleIm[255] = 0;
+  for (int i = 0; i <= 512; ++i) {
+    // Element i and 512 - i share the weight i / 512 (i <= 256).
+    int distance = i <= 256 ? i : 512 - i;
+    plan->weight[i] = distance / 512.0f;
   }
   for (int k = 0; k <= 256; ++k) {
     plan->splitRe[k] = float(cos(2 * pi * k / 512));
@@ -125,24 +134,37 @@ float splitMagnitude(const DualbarFastPlan& plan, const float* zr, const float* 
 
 void dualbarBarMagnitudesFast(const DualbarFastPlan& plan, const int8_t waveform[2][kDualbarBands],
                               float magnitudes[kDualbarBars], float* lowest) {
-  float re[kDualbarArray], im[kDualbarArray];
-  dualbarFillInput(waveform, re, im);
-  const float* x = re + 1;
+  // Sample n of the transform is element n + 1 of the analyzer's array:
+  // both channels summed, negated and weighted. Pairs of samples go straight
+  // into the packed array in bit-reversed order.
   float zr[256], zi[256];
   for (int m = 0; m < 256; ++m) {
-    zr[plan.reversed[m]] = x[2 * m];
-    zi[plan.reversed[m]] = x[2 * m + 1];
+    int e = 2 * m + 1;
+    zr[plan.reversed[m]] = plan.weight[e] * float(-(waveform[0][e] + waveform[1][e]));
+    zi[plan.reversed[m]] = plan.weight[e + 1] * float(-(waveform[0][e + 1] + waveform[1][e + 1]));
   }
-  for (int half = 1, step = 128; half < 256; half <<= 1, step >>= 1) {
+  // The first stage needs no twiddles.
+  for (int a = 0; a < 256; a += 2) {
+    float tr = zr[a + 1], ti = zi[a + 1];
+    zr[a + 1] = zr[a] - tr;
+    zi[a + 1] = zi[a] - ti;
+    zr[a] += tr;
+    zi[a] += ti;
+  }
+  for (int half = 2; half < 256; half <<= 1) {
+    const float* twr = plan.twiddleRe + half - 1;
+    const float* twi = plan.twiddleIm + half - 1;
     for (int start = 0; start < 256; start += 2 * half) {
+      float* ar = zr + start;
+      float* ai = zi + start;
+      float* br = ar + half;
+      float* bi = ai + half;
       for (int j = 0; j < half; ++j) {
-        float wr = plan.twiddleRe[j * step], wi = plan.twiddleIm[j * step];
-        int a = start + j, b = a + half;
-        float tr = zr[b] * wr - zi[b] * wi, ti = zr[b] * wi + zi[b] * wr;
-        zr[b] = zr[a] - tr;
-        zi[b] = zi[a] - ti;
-        zr[a] += tr;
-        zi[a] += ti;
+        float tr = br[j] * twr[j] - bi[j] * twi[j], ti = br[j] * twi[j] + bi[j] * twr[j];
+        br[j] = ar[j] - tr;
+        bi[j] = ai[j] - ti;
+        ar[j] += tr;
+        ai[j] += ti;
       }
     }
   }

@@ -52,9 +52,12 @@ void dualbarBarMagnitudes(const DualbarTables& tables, const int8_t waveform[2][
 // into one 256-point complex transform over precomputed twiddles, untangled
 // only at the bins the bars read. No allocation per frame.
 struct DualbarFastPlan {
-  float twiddleRe[128], twiddleIm[128];  // e^(-2 pi i j / 256)
+  // Stage s (half size h = 2^s) reads its h twiddles e^(-2 pi i j / 2h)
+  // from entry h - 1 on, so every stage walks its own contiguous run.
+  float twiddleRe[256], twiddleIm[256];
   float splitRe[257], splitIm[257];      // e^(-2 pi i k / 512)
   uint8_t reversed[256];
+  float weight[513];                     // the triangular window per element
   int barBin[kDualbarBars];              // bins, folded to 0..256
 };
 void dualbarPlanFast(const DualbarTables& tables, DualbarFastPlan* plan);
