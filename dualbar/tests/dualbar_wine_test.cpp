@@ -338,6 +338,38 @@ TEST_P(Dualbar, FloatingStripFromTheFileIsKeptOnScreen) {
   EXPECT_EQ(readIni("VU-Meter", "Y"), r.top) << "the position is written back";
 }
 
+TEST_P(Dualbar, FloatingStripIsDraggedAttachedOneIsNot) {
+  struct { const char* mode; bool moves; } cases[] = {{"0", true}, {"1", false}};
+  for (auto& c : cases) {
+    writeIni("Analyzer", "Mode", c.mode);
+    VisSession& s = start(0);
+    HWND w = strip();
+    RECT before = stripRect();
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+    SetCursorPos(500, 400);
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 5));
+    RECT during = stripRect(), clip;
+    GetClipCursor(&clip);
+    SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
+    RECT freed;
+    GetClipCursor(&freed);
+    if (c.moves) {
+      EXPECT_TRUE(during.left == 490 && during.top == 395)
+          << "dragged to " << during.left << "," << during.top << ", expected 490,395";
+      EXPECT_TRUE(EqualRect(&clip, &during)) << "the cursor is held to the strip while dragging";
+      EXPECT_GT(freed.right - freed.left, during.right - during.left) << "and freed after";
+    } else {
+      EXPECT_TRUE(EqualRect(&during, &before)) << "an attached strip moved to " << during.left
+                                               << "," << during.top;
+    }
+    s.quit();
+    if (c.moves) {
+      EXPECT_EQ(readIni("Analyzer", "X"), 490);
+      EXPECT_EQ(readIni("Analyzer", "Y"), 395);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Dualbar,
                          ::testing::Values(Build{"dualbar.dll", kLcd},
                                            Build{"dualbar_dark.dll", RGB(16, 26, 22)}),
