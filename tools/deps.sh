@@ -10,6 +10,7 @@ set -euo pipefail
 packages=(
   cmake make g++ clang libclang-rt-14-dev googletest
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
+  binutils-mingw-w64-x86-64
   wine64 xvfb xauth libgl1-mesa-dri
   libstb-dev fonts-dejavu-core
   libfftw3-dev  # only the native transform benchmark links it, never a DLL
