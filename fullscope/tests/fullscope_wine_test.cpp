@@ -61,8 +61,7 @@ class Fullscope : public ::testing::Test {
   }
 
   HWND window() const {
-    std::vector<HWND> windows;
-    EnumThreadWindows(GetCurrentThreadId(), collectWindow, (LPARAM)&windows);
+    std::vector<HWND> windows = threadWindows(GetCurrentThreadId());
     for (HWND w : windows) {
       char name[32];
       GetClassNameA(w, name, sizeof name);
