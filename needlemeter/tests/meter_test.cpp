@@ -309,7 +309,7 @@ TEST(HelpPage, OnlyBesideOurOwnFile) {
       {"C:\\Tunavo\\Plugins\\needlemeter.dll", false, 260, "C:\\Tunavo\\Plugins\\vis_dk.htm"},
       {"C:\\Tunavo\\Plugins\\needlemeter.dll", true, 260, "C:\\Tunavo\\Plugins\\cvis_dk.htm"},
       {"needlemeter.dll", false, 260, ""},
-      {"C:\\a\\needlemeter.dll", false, 15, ""}  /* 15 characters and the NUL */,
+      {"C:\\a\\needlemeter.dll", false, 15, ""},  // 15 characters need 16 with the NUL
       {"C:\\a\\needlemeter.dll", false, 16, "C:\\a\\vis_dk.htm"},
   };
   for (const auto& c : cases)
