@@ -98,6 +98,9 @@ void Validator::closeModuleWindows() {
       GetCurrentThreadId(),
       collectWindow,
       (LPARAM)&windows);
+  // A module set into the player's own window (needlemeter) has a child
+  // window there rather than a top-level one.
+  EnumChildWindows(player_.window(), collectWindow, (LPARAM)&windows);
   for (HWND window : windows) {
     if (window != player_.window() && IsWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
   }

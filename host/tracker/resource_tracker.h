@@ -1,4 +1,5 @@
-// Counts what one loaded DLL creates and releases through USER32 and GDI32, by
+// Counts what one loaded DLL creates and releases through USER32 and GDI32
+// (and the threads it starts through KERNEL32 and the C runtime), by
 // redirecting that DLL's import address table entries to counting wrappers.
 //
 // Wine's GetGuiResources always answers 0, so the validator cannot ask the
@@ -23,6 +24,9 @@
 //   "timer"   SetTimer -> KillTimer, keyed by window and id; also released
 //             when its window is gone, as the system kills it then.
 //   "hook"    SetWindowsHookExA/W -> UnhookWindowsHookEx.
+//   "thread"  CreateThread, _beginthreadex -> released once the thread has
+//             ended by the time of the check: a library may be unloaded right
+//             after quit, so no thread of its own may still be running.
 // A release call that fails does not count. created(kind) - released(kind)
 // is always the number of outstanding handles of that kind.
 #pragma once
