@@ -356,6 +356,7 @@ INT_PTR CALLBACK setNeedleProcedure(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 unsigned WINAPI setNeedleThread(void* dialogId) {
+  InitCommonControls();  // the trackbars' class
   if (!gSetNeedle.closeRequested) {
     DialogBoxParamA(gInstance, (LPCSTR)dialogId, NULL, setNeedleProcedure, 0);
   }

@@ -288,8 +288,7 @@ TEST_F(Needlemeter, NeedlesSinkToRestWhenRendersStop) {
   ASSERT_EQ(session_->init(), 0);
   renderSums(3072, 3072);
   needle::Geometry g = needle::meterGeometry(275, 101);
-  wt::pumpFor(1000);   // 3072 falls 189 a tick: about 17 ticks to rest
-  wt::pumpFor(1000);
+  wt::pumpFor(3000);   // 3072 falls 189 a tick: 18 ticks to rest
   WindowPixels p;
   ASSERT_TRUE(read(&p));
   expectNeedle(p, needle::needleFor(g, true, -63, 3072), kWhite, "A at rest");
@@ -409,13 +408,14 @@ TEST_F(Needlemeter, SetNeedleDrivenWhileRenderingAndGoneAfterQuit) {
       clickButton(dialog, s.control);
     }
     wt::pumpFor(60);
-    // Half the full scale stands the needle upright.
+    // Silence until the needle rests (it falls only fallStep a render), then
+    // half the full scale stands it upright.
+    for (int i = 0; i < 150; ++i) renderSums(0, 0);
     renderSums(s.fullScale / 2, 0);
-    renderSums(s.fullScale / 2, 0);   // level settles: the first may fall from above
     WindowPixels p;
     ASSERT_TRUE(read(&p));
     expectNeedle(p, needle::needleFor(g, true, s.fullScale / 2, s.fullScale), kWhite, s.what);
-    EXPECT_EQ(SendDlgItemMessageA(dialog, 1010, TBM_GETPOS, 0, 0), s.fullScale) << s.what;
+    EXPECT_EQ((int)SendDlgItemMessageA(dialog, 1010, TBM_GETPOS, 0, 0), s.fullScale) << s.what;
   }
   // "auto" disables the seven tuning controls.
   SendDlgItemMessageA(dialog, 1028, BM_SETCHECK, BST_CHECKED, 0);

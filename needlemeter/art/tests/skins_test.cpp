@@ -69,7 +69,8 @@ TEST(NeedleIcon, OneEightBitImageWithMask) {
   EXPECT_EQ(ico[2] | ico[3] << 8, 1) << "type icon";
   EXPECT_EQ(ico[4] | ico[5] << 8, 1) << "one image";
   EXPECT_EQ(ico[6], 32);
-  EXPECT_EQ(ico[18] | ico[19] << 8 | ico[20] << 16, (int)ico.size() - 22) << "image size";
+  EXPECT_EQ(ico[14] | ico[15] << 8 | ico[16] << 16, (int)ico.size() - 22) << "image size";
+  EXPECT_EQ(ico[18] | ico[19] << 8, 22) << "image offset";
   EXPECT_EQ(ico[22 + 8], 64) << "height counts both masks";
   // Corner (0, 0) is transparent: its AND bit (top row is stored last) is set.
   size_t andStart = 22 + 40 + 1024 + 32 * 32;
