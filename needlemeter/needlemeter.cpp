@@ -126,6 +126,13 @@ LPCSTR localised(int englishId) {
   return MAKEINTRESOURCEA(englishId + (useChinese() ? needle::kChineseIdOffset : 0));
 }
 
+// Dialogs open through the wide call: their templates hold Unicode texts,
+// which the narrow call would squeeze through the system's code page and
+// lose wherever that is not Big5.
+LPCWSTR localisedDialog(int englishId) {
+  return MAKEINTRESOURCEW(englishId + (useChinese() ? needle::kChineseIdOffset : 0));
+}
+
 // ---- drawing ----
 
 void releaseBackBuffer() {
@@ -358,7 +365,7 @@ INT_PTR CALLBACK setNeedleProcedure(HWND dialog, UINT message, WPARAM wParam, LP
 unsigned WINAPI setNeedleThread(void* dialogId) {
   InitCommonControls();  // the trackbars' class
   if (!gSetNeedle.closeRequested) {
-    DialogBoxParamA(gInstance, (LPCSTR)dialogId, NULL, setNeedleProcedure, 0);
+    DialogBoxParamW(gInstance, (LPCWSTR)dialogId, NULL, setNeedleProcedure, 0);
   }
   gSetNeedle.dialog = NULL;
   gSetNeedle.open = false;
@@ -400,7 +407,7 @@ void openSetNeedle() {
   gSetNeedle.closeRequested = false;
   gSetNeedle.open = true;
   gSetNeedle.thread = (HANDLE)_beginthreadex(NULL, 0, setNeedleThread,
-                                             (void*)localised(IDD_SET_NEEDLE), 0, NULL);
+                                             (void*)localisedDialog(IDD_SET_NEEDLE), 0, NULL);
   if (!gSetNeedle.thread) gSetNeedle.open = false;
 }
 
@@ -453,7 +460,7 @@ void onCommand(HWND meter, int id) {
     case ID_EXIT_PLUGIN: DestroyWindow(meter); break;
     case ID_DO_NOTHING: break;
     case ID_HELP_PAGE: openHelpPage(meter); break;
-    case ID_ABOUT: DialogBoxParamA(gInstance, localised(IDD_ABOUT), meter, aboutProcedure, 0); break;
+    case ID_ABOUT: DialogBoxParamW(gInstance, localisedDialog(IDD_ABOUT), meter, aboutProcedure, 0); break;
   }
 }
 
@@ -577,7 +584,7 @@ void takeChosenSkin(int chosen) {
 
 int configure(VisModule* module) {
   gInstance = module->dllInstance;
-  INT_PTR chosen = DialogBoxParamA(module->dllInstance, localised(IDD_SKIN), GetActiveWindow(),
+  INT_PTR chosen = DialogBoxParamW(module->dllInstance, localisedDialog(IDD_SKIN), GetActiveWindow(),
                                    skinProcedure, 0);
   if (needle::isKnownSkin((int)chosen) && chosen != gSkinId) takeChosenSkin((int)chosen);
   HWND meter = gRun.meter;

@@ -66,13 +66,15 @@ bool contains(const std::vector<DWORD>& ids, DWORD id) {
   return false;
 }
 
-// A dialog of this process on another thread, by its wide caption.
+// A dialog of this process on another thread, by its wide caption, once it
+// shows: it is made visible only after its controls exist.
 HWND findForeignDialog(const wchar_t* caption) {
   HWND box = NULL;
   while ((box = FindWindowExW(NULL, box, L"#32770", caption)) != NULL) {
     DWORD process = 0;
     DWORD thread = GetWindowThreadProcessId(box, &process);
-    if (process == GetCurrentProcessId() && thread != GetCurrentThreadId()) return box;
+    if (process == GetCurrentProcessId() && thread != GetCurrentThreadId() && IsWindowVisible(box))
+      return box;
   }
   return NULL;
 }
@@ -155,7 +157,7 @@ class Needlemeter : public ::testing::Test {
 
   // Whether `colour` shows within one pixel of (x, y): a line's pixels may
   // fall either side of the exact one.
-  static bool near(const WindowPixels& p, int x, int y, COLORREF colour) {
+  static bool showsNear(const WindowPixels& p, int x, int y, COLORREF colour) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         int px = x + dx, py = y + dy;
@@ -173,7 +175,7 @@ class Needlemeter : public ::testing::Test {
       double t = step / 10.0;
       int x = (int)(n.points[0].x + t * (n.points[1].x - n.points[0].x) + 0.5);
       int y = (int)(n.points[0].y + t * (n.points[1].y - n.points[0].y) + 0.5);
-      EXPECT_TRUE(near(p, x, y, colour))
+      EXPECT_TRUE(showsNear(p, x, y, colour))
           << what << ": no needle colour 0x" << std::hex << colour << std::dec << " near " << x
           << "," << y << " (got 0x" << std::hex << p.at(x, y) << ")";
     }
@@ -271,14 +273,14 @@ TEST_F(Needlemeter, NeedlePixelsForCraftedLevelsInEverySkin) {
     expectNeedle(p, needle::needleFor(g, true, 1536, 3072), c.colour, "A upright");
     expectNeedle(p, needle::needleFor(g, false, 0, 3072), c.colour, "B at 160 degrees");
     int besideA = g.pivotA.x + g.width / 8, besideY = g.height / 3;
-    EXPECT_FALSE(near(p, besideA, besideY, c.colour)) << "needle colour right of upright A";
+    EXPECT_FALSE(showsNear(p, besideA, besideY, c.colour)) << "needle colour right of upright A";
     // A loud block pins A at the right stop; B rises to three quarters.
     renderSums(5000, 2304);
     ASSERT_TRUE(read(&p));
     expectNeedle(p, needle::needleFor(g, true, 3072, 3072), c.colour, "A at 20 degrees");
     expectNeedle(p, needle::needleFor(g, false, 2304, 3072), c.colour, "B at 55 degrees");
     int upperA = g.pivotA.y - g.needleLength * 7 / 10;
-    EXPECT_FALSE(near(p, g.pivotA.x, upperA, c.colour)) << "A still upright";
+    EXPECT_FALSE(showsNear(p, g.pivotA.x, upperA, c.colour)) << "A still upright";
     session_->quit();
     session_->pumpMessages();
   }
@@ -294,7 +296,7 @@ TEST_F(Needlemeter, NeedlesSinkToRestWhenRendersStop) {
   expectNeedle(p, needle::needleFor(g, true, -63, 3072), kWhite, "A at rest");
   expectNeedle(p, needle::needleFor(g, false, -63, 3072), kWhite, "B at rest");
   needle::Needle pinned = needle::needleFor(g, true, 3072, 3072);
-  EXPECT_FALSE(near(p, (pinned.points[0].x + pinned.points[1].x) / 2,
+  EXPECT_FALSE(showsNear(p, (pinned.points[0].x + pinned.points[1].x) / 2,
                     (pinned.points[0].y + pinned.points[1].y) / 2, kWhite))
       << "A still at the right stop";
   session_->quit();
