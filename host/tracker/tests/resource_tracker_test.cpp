@@ -307,6 +307,14 @@ TEST(ResourceTracker, ThreadLeftRunningAfterQuitIsOutstanding) {
     std::string report = tracker.report();
     EXPECT_EQ(report.find("thread still running") != std::string::npos, c.running > 0)
         << c.file << ":\n" << report;
+    // Let the fixture's thread end, so none is left when this program ends.
+    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, "tunavo-runaway-vis-stop");
+    if (stop) {
+      SetEvent(stop);
+      CloseHandle(stop);
+    }
+    for (int i = 0; i < 100 && tracker.released("thread") < c.running; ++i) Sleep(20);
+    EXPECT_EQ(tracker.released("thread"), c.running) << c.file << ": the thread did not end";
     tracker.detach();
   }
 }
