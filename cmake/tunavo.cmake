@@ -60,13 +60,18 @@ function(tunavo_wine_test name)
 endfunction()
 
 # A visualisation plug-in DLL in dist/: the export under its plain name, the
-# static runtime, and a version resource made from the given texts.
+# static runtime, and a version resource made from the given texts: from
+# framework/version.rc.in, or from the deliverable's own VERSION_RC template
+# where it needs more than the usual block (it gets the same @-variables).
+#   tunavo_plugin(name DESCRIPTION text [VERSION_RC template] SOURCES ... RESOURCES ...)
 function(tunavo_plugin name)
-  cmake_parse_arguments(P "" "DESCRIPTION" "SOURCES;RESOURCES" ${ARGN})
+  cmake_parse_arguments(P "" "DESCRIPTION;VERSION_RC" "SOURCES;RESOURCES" ${ARGN})
   set(TUNAVO_FILE_NAME ${name})
   set(TUNAVO_FILE_DESCRIPTION "${P_DESCRIPTION}")
-  configure_file(${CMAKE_SOURCE_DIR}/framework/version.rc.in
-                 ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
+  if(NOT P_VERSION_RC)
+    set(P_VERSION_RC ${CMAKE_SOURCE_DIR}/framework/version.rc.in)
+  endif()
+  configure_file(${P_VERSION_RC} ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
   add_library(${name} SHARED ${P_SOURCES} ${P_RESOURCES}
               ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
   set_target_properties(${name} PROPERTIES PREFIX ""

@@ -16,6 +16,13 @@
 
 namespace {
 
+// EnumChildWindows callback: appends each window to the std::vector<HWND>
+// whose address is `list`.
+BOOL CALLBACK collectChildWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 const DWORD kChildTimeoutMs = 180000;
 const int kDefaultRenders = 120;
 
@@ -114,7 +121,11 @@ bool Validator::renderMany(VisSession& session, BlockSource& source, int count,
 }
 
 void Validator::closeModuleWindows() {
-  for (HWND window : threadWindows(GetCurrentThreadId())) {
+  std::vector<HWND> windows = threadWindows(GetCurrentThreadId());
+  // A module set into the player's own window (needlemeter) has a child
+  // window there rather than a top-level one.
+  EnumChildWindows(player_.window(), collectChildWindow, (LPARAM)&windows);
+  for (HWND window : windows) {
     if (window != player_.window() && IsWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
   }
 }

@@ -25,7 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "window closed mid-run"}},
         ValidationCase{{"host/tracker/tidy_vis.dll", false}, 0, {"PASSED"}},
         ValidationCase{{"host/tracker/leaky_vis.dll", false}, 1,
-                       {"FAILED", "CreateSolidBrush", "RegisterClass", "render returned 1"}}),
+                       {"FAILED", "CreateSolidBrush", "RegisterClass", "render returned 1"}},
+        ValidationCase{{"host/tracker/runaway_vis.dll", false}, 1,
+                       {"FAILED", "thread still running, from CreateThread"}}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) {
       return host_test::nameOf(info.param.library.path);
     });

@@ -1,6 +1,7 @@
 #include "resource_tracker.h"
 
 #include <ddraw.h>
+#include <process.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -8,9 +9,9 @@
 
 namespace {
 
-enum Kind { kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kDdraw, kKindCount };
-const char* const kKindNames[kKindCount] = {"dc",    "gdiobj", "window", "dialog",
-                                            "class", "timer",  "hook",   "ddraw"};
+enum Kind { kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kDdraw, kThread, kKindCount };
+const char* const kKindNames[kKindCount] = {"dc",    "gdiobj", "window", "dialog", "class",
+                                            "timer", "hook",   "ddraw",  "thread"};
 
 struct Record {
   Kind kind;
@@ -68,6 +69,8 @@ struct Guard {
 State* gActive = nullptr;  // under trackerLock()
 
 void countRelease(State& state, size_t index) {
+  // A thread's record holds the tracker's own handle to it.
+  if (state.records[index].kind == kThread) CloseHandle((HANDLE)state.records[index].handle);
   state.released[state.records[index].kind]++;
   state.records.erase(state.records.begin() + index);
 }
@@ -168,6 +171,9 @@ void sweep(State& state) {
       case kTimer:
         gone = r.owner && windowGone(r.owner);
         break;
+      case kThread:
+        gone = WaitForSingleObject((HANDLE)r.handle, 0) == WAIT_OBJECT_0;
+        break;
       case kClass: {
         // By atom rather than by name: that also holds for a class registered
         // under an atom, or under a wide name with no narrow spelling.
@@ -237,7 +243,7 @@ void noteClassUnregistered(BOOL succeeded) {
   X(user32, RegisterClassExA) X(user32, RegisterClassExW) X(user32, UnregisterClassA)       \
   X(user32, UnregisterClassW) X(user32, SetTimer) X(user32, KillTimer)                      \
   X(user32, SetWindowsHookExA) X(user32, SetWindowsHookExW) X(user32, UnhookWindowsHookEx) \
-  X(ddraw, DirectDrawCreate)
+  X(ddraw, DirectDrawCreate) X(kernel32, CreateThread) X(msvcrt, _beginthreadex)
 
 #define IMPORT_INDEX(dll, fn) kImport_##fn,
 enum ImportIndex { TRACKED_IMPORTS(IMPORT_INDEX) kImportCount };
@@ -456,6 +462,39 @@ BOOL WINAPI track_UnhookWindowsHookEx(HHOOK hook) {
   return ok;
 }
 
+// A thread is recorded by a handle of the tracker's own, so that the DLL
+// closing its handle (or never getting one) does not matter; the thread
+// counts as released once it has ended.
+void noteThread(const char* creator, HANDLE thread) {
+  HANDLE own = NULL;
+  if (!thread || !DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own,
+                                  SYNCHRONIZE, FALSE, 0))
+    return;
+  Guard guard;
+  if (!gActive) {
+    CloseHandle(own);
+    return;
+  }
+  noteCreated(Record{kThread, creator, (uintptr_t)own, 0, std::string(), nullptr, false, 0});
+}
+
+HANDLE WINAPI track_CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack,
+                                 LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
+                                 LPDWORD id) {
+  HANDLE thread = REAL(CreateThread)(security, stack, start, parameter, flags, id);
+  noteThread("CreateThread", thread);
+  return thread;
+}
+
+// The C runtime's thread start has the C calling convention.
+uintptr_t __cdecl track__beginthreadex(void* security, unsigned stack,
+                                       unsigned(__stdcall* start)(void*), void* parameter,
+                                       unsigned flags, unsigned* id) {
+  uintptr_t thread = REAL(_beginthreadex)(security, stack, start, parameter, flags, id);
+  noteThread("_beginthreadex", (HANDLE)thread);
+  return thread;
+}
+
 bool writeSlot(void** slot, void* value) {
   MEMORY_BASIC_INFORMATION page;
   if (!VirtualQuery(slot, &page, sizeof page)) return false;
@@ -654,7 +693,11 @@ int kindIndex(const char* kind) {
 
 ResourceTracker::ResourceTracker() : state_(new State) {}
 
-ResourceTracker::~ResourceTracker() { detach(); }
+ResourceTracker::~ResourceTracker() {
+  detach();
+  for (const Record& r : state_->records)
+    if (r.kind == kThread) CloseHandle((HANDLE)r.handle);
+}
 
 int ResourceTracker::attach(HMODULE dll) {
   if (!dll) return -1;
@@ -730,6 +773,8 @@ std::string ResourceTracker::report() const {
     else if (!strcmp(h.kind, "ddraw"))
       snprintf(line, sizeof line, "ddraw %s 0x%llx from %s", h.name.c_str(),
                (unsigned long long)h.handle, h.creator);
+    else if (!strcmp(h.kind, "thread"))
+      snprintf(line, sizeof line, "thread still running, from %s", h.creator);
     else if (!strcmp(h.kind, "timer"))
       snprintf(line, sizeof line, "timer %llu of window 0x%llx from %s",
                (unsigned long long)h.handle, (unsigned long long)h.owner, h.creator);
@@ -745,6 +790,8 @@ std::string ResourceTracker::report() const {
 
 void ResourceTracker::clear() {
   Guard guard;
+  for (const Record& r : state_->records)
+    if (r.kind == kThread) CloseHandle((HANDLE)r.handle);
   state_->records.clear();
   for (int k = 0; k < kKindCount; ++k) state_->created[k] = state_->released[k] = 0;
 }

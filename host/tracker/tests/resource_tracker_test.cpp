@@ -4,6 +4,7 @@
 #include "resource_tracker.h"
 
 #include <gtest/gtest.h>
+#include <process.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -187,6 +188,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CloseCase>& info) {
       return std::string(info.param.file).substr(0, 5);
     });
+
+// A thread that a plug-in leaves running after quit is reported; one that
+// quit ended is not.
+TEST(ResourceTracker, ThreadLeftRunningAfterQuitIsOutstanding) {
+  struct Case { const char* file; int running; } cases[] = {{"tidy_vis.dll", 0}, {"runaway_vis.dll", 1}};
+  for (const auto& c : cases) {
+    Plugin plugin(c.file);
+    ASSERT_TRUE(plugin.loaded()) << "could not load " << c.file;
+    ResourceTracker tracker;
+    ASSERT_GT(tracker.attach(plugin.dll()), 0);
+    ASSERT_EQ(plugin.init(), 0);
+    EXPECT_EQ(plugin.render(), 0);
+    EXPECT_EQ(plugin.quit(), 0);
+    EXPECT_EQ(countOf(tracker.outstanding(), "thread", "CreateThread"), c.running) << c.file;
+    EXPECT_EQ(tracker.created("thread"), c.running) << c.file;
+    std::string report = tracker.report();
+    EXPECT_EQ(report.find("thread still running") != std::string::npos, c.running > 0)
+        << c.file << ":\n" << report;
+    // Let the fixture's thread end, so none is left when this program ends.
+    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, "tunavo-runaway-vis-stop");
+    if (stop) {
+      SetEvent(stop);
+      CloseHandle(stop);
+    }
+    for (int i = 0; i < 100 && tracker.released("thread") < c.running; ++i) Sleep(20);
+    EXPECT_EQ(tracker.released("thread"), c.running) << c.file << ": the thread did not end";
+    tracker.detach();
+  }
+}
 
 TEST(ResourceTracker, StopsCountingOnceDetached) {
   Plugin plugin("tidy_vis.dll");
@@ -537,6 +567,39 @@ const CallCase kCallCases[] = {
        HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
        DeleteObject(brush);
        DeleteObject(brush);
+     }},
+    {"EndedThreadIsReleasedThoughItsHandleIsOpen", "thread", 1, 1, nullptr,
+     [](Afterwards& later) {
+       HANDLE thread = CreateThread(NULL, 0, [](void*) WINAPI -> DWORD { return 0; }, NULL, 0, NULL);
+       ASSERT_NE(thread, (HANDLE)NULL);
+       WaitForSingleObject(thread, 5000);
+       later.push_back([thread] { CloseHandle(thread); });
+     }},
+    {"RunningThreadStaysOutstandingThoughItsHandleIsClosed", "thread", 1, 0, nullptr,
+     [](Afterwards& later) {
+       HANDLE stop = CreateEventA(NULL, TRUE, FALSE, NULL);
+       HANDLE thread = CreateThread(
+           NULL, 0, [](void* event) WINAPI -> DWORD { return WaitForSingleObject(event, 10000); },
+           stop, 0, NULL);
+       ASSERT_NE(thread, (HANDLE)NULL);
+       HANDLE mine;
+       DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &mine, SYNCHRONIZE,
+                       FALSE, 0);
+       CloseHandle(thread);
+       later.push_back([stop, mine] {
+         SetEvent(stop);
+         WaitForSingleObject(mine, 5000);
+         CloseHandle(mine);
+         CloseHandle(stop);
+       });
+     }},
+    {"RuntimeThreadStartIsSeen", "thread", 1, 1, nullptr,
+     [](Afterwards& later) {
+       uintptr_t thread = _beginthreadex(
+           NULL, 0, [](void*) WINAPI -> unsigned { return 0; }, NULL, 0, NULL);
+       ASSERT_NE(thread, 0u);
+       WaitForSingleObject((HANDLE)thread, 5000);
+       later.push_back([thread] { CloseHandle((HANDLE)thread); });
      }},
 };
 
