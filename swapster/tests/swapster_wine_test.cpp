@@ -35,16 +35,55 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// What starting a program that only shows an empty window costs here, the
+// floor under swapster's start-up figure, timed the same way.
+std::vector<double> startFloorMs() {
+  std::vector<double> floor;
+  const std::string program = wt::built("swapster/swapster_bare_window.exe");
+  for (int i = 0; i < 5; ++i) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::string commandLine = "bare_window";
+    const double started = sd::nowMs();
+    if (!CreateProcessA(program.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+      break;
+    }
+    HWND window = NULL;
+    while (!window && WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT && sd::nowMs() < started + 60000) {
+      HWND w = FindWindowA("BareWindow", NULL);
+      DWORD owner = 0;
+      if (w) GetWindowThreadProcessId(w, &owner);
+      if (owner == process.dwProcessId && IsWindowVisible(w)) window = w;
+    }
+    if (window) {
+      floor.push_back(sd::nowMs() - started);
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  return floor;
+}
+
 class PrintTimings : public ::testing::Environment {
  public:
   void TearDown() override {
     const Timings& t = timings();
-    std::printf("swapster: start to window shown, median %.1f ms (max %.1f, %zu starts); "
+    if (t.startMs.empty()) return;
+    // Under emulation the floor says nothing of the program, and costs seconds.
+    const std::vector<double> floor = wt::emulation().empty() ? startFloorMs() : std::vector<double>();
+    char against[96] = "";
+    if (!floor.empty()) {
+      std::snprintf(against, sizeof against, ", against %.1f ms for a program that only shows an empty window",
+                    median(floor));
+    }
+    std::printf("swapster: start to window shown, median %.1f ms (max %.1f, %zu starts)%s; "
                 "Apply, median %.2f ms (max %.2f, %zu applies)%s\n",
-                median(t.startMs), t.startMs.empty() ? 0 : *std::max_element(t.startMs.begin(), t.startMs.end()),
-                t.startMs.size(), median(t.applyMs),
-                t.applyMs.empty() ? 0 : *std::max_element(t.applyMs.begin(), t.applyMs.end()), t.applyMs.size(),
-                wt::emulation().empty() ? "" : " [emulated]");
+                median(t.startMs), *std::max_element(t.startMs.begin(), t.startMs.end()), t.startMs.size(), against,
+                median(t.applyMs), t.applyMs.empty() ? 0 : *std::max_element(t.applyMs.begin(), t.applyMs.end()),
+                t.applyMs.size(), wt::emulation().empty() ? "" : " [emulated]");
   }
 };
 const auto* const kPrintTimings = ::testing::AddGlobalTestEnvironment(new PrintTimings);
