@@ -332,11 +332,9 @@ TEST(SwapsterResources, IconShowsTheCanOnAClearGround) {
 TEST_F(Swapster, EachChoiceAppliedThroughButtonAndMenuAlike) {
   const int order[] = {1, 2, 3, 0};  // each one changes the pictures
   std::vector<Listing> results[2];
+  start();
   for (Route route : {Route::Button, Route::Menu}) {
     const char* through = route == Route::Button ? "the button" : "the menu";
-    app_.stop();
-    ASSERT_TRUE(sd::stageAddOnFolder(folder_));
-    start();
     for (int set : order) {
       SCOPED_TRACE(::testing::Message() << choice(set) << " through " << through);
       const Listing before = listing();
