@@ -68,6 +68,8 @@ function(tunavo_plugin name)
   cmake_parse_arguments(P "" "DESCRIPTION;VERSION_RC" "SOURCES;RESOURCES" ${ARGN})
   set(TUNAVO_FILE_NAME ${name})
   set(TUNAVO_FILE_DESCRIPTION "${P_DESCRIPTION}")
+  set(TUNAVO_FILE_TYPE VFT_DLL)
+  set(TUNAVO_FILE_SUFFIX .dll)
   if(NOT P_VERSION_RC)
     set(P_VERSION_RC ${CMAKE_SOURCE_DIR}/framework/version.rc.in)
   endif()
@@ -78,4 +80,20 @@ function(tunavo_plugin name)
     RUNTIME_OUTPUT_DIRECTORY ${TUNAVO_DIST_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${TUNAVO_DIST_DIR})
   target_link_libraries(${name} PRIVATE tunavo_framework)
+endfunction()
+
+# A stand-alone Win32 program in dist/: a GUI program (no console), the
+# static runtime, and a version resource made from the given texts.
+#   tunavo_program(name DESCRIPTION text SOURCES ... [RESOURCES ...])
+function(tunavo_program name)
+  cmake_parse_arguments(P "" "DESCRIPTION" "SOURCES;RESOURCES" ${ARGN})
+  set(TUNAVO_FILE_NAME ${name})
+  set(TUNAVO_FILE_DESCRIPTION "${P_DESCRIPTION}")
+  set(TUNAVO_FILE_TYPE VFT_APP)
+  set(TUNAVO_FILE_SUFFIX .exe)
+  configure_file(${CMAKE_SOURCE_DIR}/framework/version.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
+  add_executable(${name} WIN32 ${P_SOURCES} ${P_RESOURCES}
+                 ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TUNAVO_DIST_DIR})
 endfunction()
