@@ -57,6 +57,11 @@ function(tunavo_wine_test name)
     TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS ${T_SCREEN})
+  if(T_SCREEN STREQUAL full)
+    # One exclusive display mode at a time: a second program asking for it
+    # while another holds it fails, so full-screen tests never overlap.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK exclusive_display)
+  endif()
 endfunction()
 
 # A visualisation plug-in DLL in dist/: the export under its plain name, the

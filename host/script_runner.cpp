@@ -80,9 +80,14 @@ bool Runner::snapshotScreen(const std::string& file) {
             waitPumpingFor(30);
           },
           kReads, &pixels)) {
-    fprintf(stderr, "host: snapshot-screen %s: the screen did not settle in %d reads\n",
-            file.c_str(), kReads);
-    return false;
+    // Other programs on a shared screen may never hold still; the last read
+    // is still the module's picture, so it is kept, with a word about it.
+    if (pixels.width <= 0) {
+      fprintf(stderr, "host: snapshot-screen %s: cannot read the screen\n", file.c_str());
+      return false;
+    }
+    fprintf(stderr, "host: snapshot-screen %s: the screen kept changing over %d reads;"
+            " keeping the last\n", file.c_str(), kReads);
   }
   if (!writePng(pixels, path, &error)) {
     fprintf(stderr, "host: snapshot-screen %s: %s\n", file.c_str(), error.c_str());

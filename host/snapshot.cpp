@@ -61,7 +61,10 @@ bool readSettledScreen(const std::function<void()>& settle, int reads, WindowPix
   WindowPixels previous;
   for (int i = 0; i < reads; ++i) {
     settle();
-    if (!readScreenPixels(pixels)) return false;
+    if (!readScreenPixels(pixels)) {
+      *pixels = WindowPixels();
+      return false;
+    }
     if (i > 0 && pixels->width == previous.width && pixels->height == previous.height &&
         pixels->rgb == previous.rgb)
       return true;

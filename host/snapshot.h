@@ -27,7 +27,8 @@ bool readScreenPixels(WindowPixels* pixels);
 
 // The whole screen once it has settled: `settle` runs before every read and
 // should let finished frames reach the screen. The picture is taken when two
-// reads in a row agree; false when `reads` reads never did.
+// reads in a row agree; false when `reads` reads never did, with *pixels
+// holding the last read (width 0 when the screen could not be read at all).
 bool readSettledScreen(const std::function<void()>& settle, int reads, WindowPixels* pixels);
 
 bool writePng(const WindowPixels& pixels, const std::string& file, std::string* error);
