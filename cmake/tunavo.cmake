@@ -57,6 +57,11 @@ function(tunavo_wine_test name)
     TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS ${T_SCREEN})
+  if(T_SCREEN STREQUAL "full")
+    # Exclusive mode and the display mode belong to the whole screen: two
+    # programs taking them at once would each see the other's.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK exclusive_screen)
+  endif()
 endfunction()
 
 # A visualisation plug-in DLL in dist/: the export under its plain name, the
