@@ -64,20 +64,33 @@ bool readBenchLine(const std::string& output, const std::string& name, BenchLine
   return false;
 }
 
+// Runs host.exe in `mode` on a copy of `library` in a scratch folder of its
+// own, as the plug-in writes plugin.ini beside itself; our glide2x.dll goes
+// beside it too, where users install it for the Glide plug-ins. Fails the
+// test, answering (DWORD)-1, when the copy cannot be made.
+DWORD runOnCopy(const std::string& library, const std::string& mode, const std::string& options,
+                std::string* output) {
+  std::string folder = wt::makeScratchFolder("copy");
+  std::string copy = wt::copyInto(folder, library);
+  DWORD code = (DWORD)-1;
+  if (copy.empty()) {
+    ADD_FAILURE() << "cannot copy " << library;
+  } else {
+    wt::copyInto(folder, wt::dist("glide2x.dll"));
+    code = runHost(mode + " \"" + copy + "\" " + options, output);
+  }
+  wt::removeFolder(folder);
+  return code;
+}
+
 }  // namespace host_test
 
 using namespace host_test;
 
 TEST_P(Validation, VerdictAndReasons) {
   const ValidationCase& c = GetParam();
-  // A copy in a folder of its own: the plug-in writes plugin.ini beside itself.
-  std::string folder = wt::makeScratchFolder("validate");
-  std::string copy = wt::copyInto(folder, c.library.windowsPath());
-  ASSERT_FALSE(copy.empty()) << "cannot copy " << c.library.path;
-
   std::string output;
-  DWORD code = runHost("--validate \"" + copy + "\" --renders 40", &output);
-  wt::removeFolder(folder);
+  DWORD code = runOnCopy(c.library.windowsPath(), "--validate", "--renders 40", &output);
   EXPECT_EQ(code, c.exitCode) << output;
   for (const char* text : c.mustSay) {
     EXPECT_NE(output.find(text), std::string::npos) << "no \"" << text << "\" in:\n" << output;
@@ -85,14 +98,8 @@ TEST_P(Validation, VerdictAndReasons) {
 }
 
 TEST_P(EveryPlugin, PassesValidation) {
-  std::string folder = wt::makeScratchFolder("every");
-  std::string copy = wt::copyInto(folder, wt::dist(GetParam().c_str()));
-  ASSERT_FALSE(copy.empty()) << "cannot copy " << GetParam();
-  // Glide plug-ins find our glide2x.dll beside themselves, as users install it.
-  wt::copyInto(folder, wt::dist("glide2x.dll"));
   std::string output;
-  DWORD code = runHost("--validate \"" + copy + "\" --renders 40", &output);
-  wt::removeFolder(folder);
+  DWORD code = runOnCopy(wt::dist(GetParam().c_str()), "--validate", "--renders 40", &output);
   EXPECT_EQ(code, 0u) << output;
   EXPECT_NE(output.find("PASSED"), std::string::npos) << output;
 }
@@ -107,12 +114,8 @@ TEST_P(Bench, TableHasTheFloorBesideTheRender) {
            emulator.c_str());
     return;
   }
-  std::string folder = wt::makeScratchFolder("bench");
-  std::string copy = wt::copyInto(folder, c.library.windowsPath());
-  ASSERT_FALSE(copy.empty()) << "cannot copy " << c.library.path;
   std::string output;
-  DWORD code = runHost("--bench \"" + copy + "\" --renders 50", &output);
-  wt::removeFolder(folder);
+  DWORD code = runOnCopy(c.library.windowsPath(), "--bench", "--renders 50", &output);
   ASSERT_EQ(code, 0u) << output;
 
   char renderer[64] = "default";
