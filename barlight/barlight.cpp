@@ -102,7 +102,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 int configure(VisModule* module) {
   return MessageBoxA(module->parentWindow,
-                     "Spectrum Analyzer v1.05 by Jan Vollmer (c) 1997",
+                     "Spectrum Analyzer v1.05 by the Tunavo plug-in pack authors (c) 1997",
                      "Configuration", MB_OK);
 }
 
