@@ -339,6 +339,13 @@ TEST_P(Dualbar, FloatingStripFromTheFileIsKeptOnScreen) {
 }
 
 TEST_P(Dualbar, FloatingStripIsDraggedAttachedOneIsNot) {
+  if (!wt::emulation().empty()) {
+    // 32-bit Wine's X11 driver, emulated, ends the process with BadWindow on
+    // its cursor-clip window as soon as ClipCursor confines the cursor; the
+    // x86_64 twin runs this case.
+    printf("SKIPPED: ClipCursor under %s\n", wt::emulation().c_str());
+    return;
+  }
   struct { const char* mode; bool moves; } cases[] = {{"0", true}, {"1", false}};
   for (auto& c : cases) {
     writeIni("Analyzer", "Mode", c.mode);
