@@ -497,7 +497,17 @@ TEST_F(Swapster, AboutShowsItsPictureAndTextsAndOkHidesIt) {
   HDC memory = CreateCompatibleDC(NULL);
   HGDIOBJ previous = SelectObject(memory, bitmap);
   sd::ScreenPixels screen;
+  // Other tests share this screen and may open windows in the middle of
+  // it: the About window goes above them while it is read.
+  SetWindowPos(about, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  app_.sync();
+  const POINT middle = {(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+  HWND onTop = WindowFromPoint(middle);
+  char onTopClass[64] = "";
+  GetClassNameA(onTop, onTopClass, sizeof onTopClass);
+  ASSERT_EQ(onTop, picture) << "the picture is under a window of class " << onTopClass;
   ASSERT_TRUE(sd::readSettledScreen(picture, &screen));
+  SetWindowPos(about, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   int mismatches = 0;
   for (int y = 0; y < size.bmHeight && y < screen.height; y += 3) {
     for (int x = 0; x < size.bmWidth && x < screen.width; x += 3) {
