@@ -175,7 +175,9 @@ bool Speaker::openWindows() {
   windowClass.hInstance = record_.dllInstance;
   windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
   windowClass.lpszClassName = traits_.description;
-  if (!RegisterClassA(&windowClass)) return false;
+  // A class of that name already there is not ours to unregister later.
+  classRegistered_ = RegisterClassA(&windowClass) != 0;
+  if (!classRegistered_) return false;
   SideGeometry g = measureHost();
   {
     Lock lock(this);
@@ -272,7 +274,8 @@ void Speaker::endRun() {
     release();
   }
   destroyWindows();
-  UnregisterClassA(traits_.description, record_.dllInstance);
+  if (classRegistered_) UnregisterClassA(traits_.description, record_.dllInstance);
+  classRegistered_ = false;
 }
 
 int Speaker::quit(VisModule* r) {

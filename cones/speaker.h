@@ -165,6 +165,7 @@ class Speaker {
   SpeakerEntries entries_;
   CRITICAL_SECTION lock_;
   HWND left_ = NULL, right_ = NULL;
+  bool classRegistered_ = false;
   std::atomic<HWND> sheet_{NULL};
   std::atomic<bool> sheetModeless_{false};
   std::atomic<HHOOK> hook_{NULL};
