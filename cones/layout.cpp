@@ -84,9 +84,17 @@ CopyPlan analogStripPlan(float v, float p, bool leftWindow, bool doubled) {
   plan.srcY = plan.fromGradient ? 0 : 3;
   plan.srcWidth = n;
   plan.srcHeight = 9;
-  // The left window mirrors the bar so that it grows away from Tunavo's window.
-  plan.dstX = scaled(leftWindow ? 48 - lo : 3 + lo, doubled);
-  plan.dstWidth = scaled(leftWindow ? -n : n, doubled);
+  // The left window mirrors the bar so that it grows away from Tunavo's
+  // window, level column j at window column 47 - j. A mirrored copy of
+  // width -n starting at x covers columns x - n + 1 .. x, so it starts at
+  // the column of level lo (the right pixel of the pair when doubled).
+  if (leftWindow) {
+    plan.dstX = doubled ? 2 * (47 - lo) + 1 : 47 - lo;
+    plan.dstWidth = scaled(-n, doubled);
+  } else {
+    plan.dstX = scaled(3 + lo, doubled);
+    plan.dstWidth = scaled(n, doubled);
+  }
   plan.dstY = scaled(3, doubled);
   plan.dstHeight = scaled(9, doubled);
   return plan;

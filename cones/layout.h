@@ -69,7 +69,8 @@ enum {
 };
 
 // One copy from a picture or gradient to a side window. A negative dstWidth
-// is a horizontally mirrored copy (StretchBlt's convention).
+// is a horizontally mirrored copy, as StretchBlt makes it: the copy covers
+// columns dstX + dstWidth + 1 .. dstX, the source's first column at dstX.
 struct CopyPlan {
   bool draw;           // false: the level did not change its row or column
   bool fromGradient;   // risen: from the gradient; fallen: from the background

@@ -73,6 +73,10 @@ class ConesTest : public ::testing::Test {
     int result = vis_.start(module(index), player_.window(), library_.instance(), channels);
     running_ = result == 0;
     if (!running_) vis_.stop(false);
+    // Wine's thread learns of a hook set on it only when it next takes a
+    // message from its queue (Windows knows at once): hand the player's
+    // thread one, as any message to Tunavo's window would, before it moves.
+    PostMessageA(player_.window(), WM_NULL, 0, 0);
     settle();
     return result;
   }
@@ -83,10 +87,15 @@ class ConesTest : public ::testing::Test {
     wt::pumpFor(20);
   }
 
-  // Lets both threads handle what is queued for them.
+  // Lets both threads handle what is queued for them. Wine's X driver
+  // reports uncovered window areas a little later than the move that
+  // uncovered them, so this waits a moment for those paints too: a paint
+  // after a frame would hide what the frame drew.
   void settle() {
-    if (vis_.running()) vis_.call([&] { vis_.session()->pumpMessages(); });
-    wt::pumpFor(30);
+    for (int round = 0; round < 3; ++round) {
+      if (vis_.running()) vis_.call([&] { vis_.session()->pumpMessages(); });
+      wt::pumpFor(40);
+    }
     if (vis_.running()) vis_.call([&] { vis_.session()->pumpMessages(); });
   }
 
