@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "window closed mid-run"}},
         ValidationCase{"host/tracker/tidy_vis.dll", false, 0, {"PASSED"}},
         ValidationCase{"host/tracker/leaky_vis.dll", false, 1,
-                       {"FAILED", "CreateSolidBrush", "RegisterClass", "render returned 1"}}),
+                       {"FAILED", "CreateSolidBrush", "RegisterClass", "render returned 1"}},
+        ValidationCase{"host/tracker/hooky_vis.dll", false, 1,
+                       {"FAILED", "hook 0x", "from SetWindowsHookExA"}}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) {
       std::string name = info.param.library;
       name = name.substr(name.find_last_of('/') + 1);
