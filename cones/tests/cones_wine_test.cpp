@@ -10,6 +10,7 @@
 #include "cones_wine_support.h"
 #include "box_driver.h"
 #include "resource_tracker.h"
+#include "snapshot.h"
 
 namespace {
 
@@ -104,6 +105,32 @@ TEST_F(ConesTest, WindowsStartAtTheGeometryOfADoubleSizePlayer) {
   GetWindowRect(s.left, &left);
   EXPECT_TRUE(EqualRect(&left, &expected)) << rectText(left);
   stop();
+}
+
+// The host's snapshot of the player, as the demo takes it, holds the side
+// windows glued to it.
+TEST_F(ConesTest, HostSnapshotHoldsTheSideWindows) {
+  struct Case { int module; PlayerSize size; int width, height, side; } cases[] = {
+      {ct::kDigital, PlayerSize::Normal, 275 + 2 * 51, 116, 51},
+      {ct::kGlow, PlayerSize::RolledUp, 275 + 2 * 20, 14, 20},
+  };
+  for (const Case& c : cases) {
+    player_.setSize(c.size);
+    ASSERT_EQ(start(c.module), 0);
+    Sides s = sides();
+    WindowPixels shot;
+    ASSERT_TRUE(readAttachedPixels(player_.window(), &shot)) << kModules[c.module];
+    EXPECT_EQ(shot.width, c.width) << kModules[c.module];
+    EXPECT_EQ(shot.height, c.height) << kModules[c.module];
+    struct { HWND window; int offset, x, y; } probes[] = {
+        {s.left, 0, c.side / 2, c.height / 2}, {s.right, c.side + 275, 2, c.height / 2},
+        {player_.window(), c.side, 100, c.height / 2}};
+    for (auto& p : probes) {
+      EXPECT_EQ(shot.at(p.offset + p.x, p.y), pixel(p.window, p.x, p.y))
+          << kModules[c.module] << " at " << p.offset + p.x << "," << p.y;
+    }
+    stop();
+  }
 }
 
 class HookLifetime : public ConesTest, public ::testing::WithParamInterface<int> {};
