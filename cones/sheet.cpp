@@ -63,7 +63,7 @@ INT_PTR generalCommand(HWND page, WPARAM wParam) {
 }  // namespace
 
 int Speaker::configure(VisModule* r) {
-  (void)r;
+  (void)r;  // always this module's own record
   InitCommonControls();
   HWND open = sheet_;
   if (IsWindow(open)) {

@@ -223,8 +223,7 @@ int Speaker::failInit(const char* message) {
 }
 
 int Speaker::init(VisModule* r) {
-  // Tunavo hands over the record it was given; its fields are ours to read.
-  (void)r;
+  (void)r;  // always this module's own record
   readSettings();
   {
     Lock lock(this);
@@ -264,7 +263,7 @@ void Speaker::destroyWindows() {
   if (right) DestroyWindow(right);
 }
 
-void Speaker::endRun() {
+int Speaker::endRun() {
   removeHook();
   {
     // A hook call already under way finds no host and does nothing.
@@ -274,8 +273,9 @@ void Speaker::endRun() {
     release();
   }
   destroyWindows();
-  if (classRegistered_) UnregisterClassA(traits_.description, record_.dllInstance);
+  int unregistered = classRegistered_ ? UnregisterClassA(traits_.description, record_.dllInstance) : 0;
   classRegistered_ = false;
+  return unregistered;
 }
 
 int Speaker::quit(VisModule* r) {
@@ -283,8 +283,8 @@ int Speaker::quit(VisModule* r) {
   closeSheet();
   running_ = 0;
   writeSettings();
-  endRun();
-  return 0;
+  // The class's unregistration answers for quit; Tunavo reads nothing in it.
+  return endRun();
 }
 
 // ---- render and the hook

@@ -155,7 +155,7 @@ class Speaker {
   void showWindows();
   int failInit(const char* message);
   void followed();
-  void endRun();
+  int endRun();  // the answer of unregistering the class, or 0
   void removeHook();
   void destroyWindows();
   void closeSheet();
