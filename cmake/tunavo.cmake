@@ -57,20 +57,48 @@ function(tunavo_wine_test name)
     TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS ${T_SCREEN})
+  if(T_SCREEN STREQUAL full)
+    # One exclusive display mode at a time: a second program asking for it
+    # while another holds it fails, so full-screen tests never overlap.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK exclusive_display)
+  endif()
 endfunction()
 
 # A visualisation plug-in DLL in dist/: the export under its plain name, the
-# static runtime, and a version resource made from the given texts.
+# static runtime, and a version resource made from the given texts: from
+# framework/version.rc.in, or from the deliverable's own VERSION_RC template
+# where it needs more than the usual block (it gets the same @-variables).
+#   tunavo_plugin(name DESCRIPTION text [VERSION_RC template] SOURCES ... RESOURCES ...)
 function(tunavo_plugin name)
-  cmake_parse_arguments(P "" "DESCRIPTION" "SOURCES;RESOURCES" ${ARGN})
+  cmake_parse_arguments(P "" "DESCRIPTION;VERSION_RC" "SOURCES;RESOURCES" ${ARGN})
   set(TUNAVO_FILE_NAME ${name})
   set(TUNAVO_FILE_DESCRIPTION "${P_DESCRIPTION}")
-  configure_file(${CMAKE_SOURCE_DIR}/framework/version.rc.in
-                 ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
+  set(TUNAVO_FILE_TYPE VFT_DLL)
+  set(TUNAVO_FILE_SUFFIX .dll)
+  if(NOT P_VERSION_RC)
+    set(P_VERSION_RC ${CMAKE_SOURCE_DIR}/framework/version.rc.in)
+  endif()
+  configure_file(${P_VERSION_RC} ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
   add_library(${name} SHARED ${P_SOURCES} ${P_RESOURCES}
               ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
   set_target_properties(${name} PROPERTIES PREFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${TUNAVO_DIST_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${TUNAVO_DIST_DIR})
   target_link_libraries(${name} PRIVATE tunavo_framework)
+endfunction()
+
+# A stand-alone Win32 program in dist/: a GUI program (no console), the
+# static runtime, and a version resource made from the given texts.
+#   tunavo_program(name DESCRIPTION text SOURCES ... [RESOURCES ...])
+function(tunavo_program name)
+  cmake_parse_arguments(P "" "DESCRIPTION" "SOURCES;RESOURCES" ${ARGN})
+  set(TUNAVO_FILE_NAME ${name})
+  set(TUNAVO_FILE_DESCRIPTION "${P_DESCRIPTION}")
+  set(TUNAVO_FILE_TYPE VFT_APP)
+  set(TUNAVO_FILE_SUFFIX .exe)
+  configure_file(${CMAKE_SOURCE_DIR}/framework/version.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
+  add_executable(${name} WIN32 ${P_SOURCES} ${P_RESOURCES}
+                 ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TUNAVO_DIST_DIR})
 endfunction()

@@ -9,11 +9,13 @@
 #include "player.h"
 #include "vis_library.h"
 #include "vis_session.h"
+#include "vis_thread.h"
 
 namespace {
 
 const int kWarmUpRenders = 40;
 const int kDistinctBlocks = 400;  // ten seconds of the demo
+const int kFloorRepetitions = 200;
 
 double threadCpuSeconds() {
   FILETIME created, exited, kernel, user;
@@ -29,6 +31,10 @@ BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& pl
   BenchResult result;
   result.library = library.header()->description;
   result.module = module->description;
+  result.kind = frameKindOf(library.instance());
+  // The module's own screen replaces this one: measured just before its init.
+  if (result.kind == FrameKind::FullScreen)
+    result.floorUs = lockFloorUs(kFloorRepetitions, &result.floorNote);
   VisSession session(module, player.window(), library.instance());
   result.initResult = session.init(2);
   if (result.initResult != 0) return result;
@@ -42,17 +48,21 @@ BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& pl
     session.render(blocks[i % kDistinctBlocks]);
     session.pumpMessages();
   }
+  if (result.kind == FrameKind::Window) {
+    HWND window = visibleClientWindow(threadWindows(GetCurrentThreadId()), player.window());
+    if (window) result.floorUs = windowCopyFloorUs(window, kFloorRepetitions);
+    else result.floorNote = "no visible window to copy";
+  }
   std::vector<double> times;
   times.reserve(renders);
-  LARGE_INTEGER frequency, before, after;
-  QueryPerformanceFrequency(&frequency);
+  LARGE_INTEGER before, after;
   double cpuStart = threadCpuSeconds();
   for (int i = 0; i < renders; ++i) {
     fillVisData(module, blocks[i % kDistinctBlocks]);  // Tunavo's work, not the module's
     QueryPerformanceCounter(&before);
     module->render(module);
     QueryPerformanceCounter(&after);
-    times.push_back(double(after.QuadPart - before.QuadPart) * 1e6 / frequency.QuadPart);
+    times.push_back(elapsedUs(before, after));
     session.pumpMessages();
   }
   double cpu = threadCpuSeconds() - cpuStart;
@@ -79,17 +89,39 @@ bool benchLibrary(const std::string& path, Player& player, int renders,
 }
 
 std::string formatBenchTable(const std::vector<BenchResult>& results) {
-  std::string table = "library / module                                 renders  median us  p99 us  cpu us\n";
+  std::string table =
+      "library / module                                 renders  median us  p99 us  floor us"
+      "  ratio        cpu us    fps\n";
+  std::string notes;
   char line[512];
   for (const BenchResult& r : results) {
     std::string name = r.library + " / " + r.module;
     if (r.initResult != 0) {
       snprintf(line, sizeof line, "%-48.48s init failed (%d)\n", name.c_str(), r.initResult);
-    } else {
-      snprintf(line, sizeof line, "%-48.48s %7d %10.1f %7.1f %7.1f\n", name.c_str(), r.renders,
-               r.medianUs, r.p99Us, r.cpuUsPerRender);
+      table += line;
+      continue;
     }
+    char floor[16] = "-", ratio[24] = "-", fps[16] = "-";
+    if (r.floorUs > 0) {
+      snprintf(floor, sizeof floor, "%.1f", r.floorUs);
+      snprintf(ratio, sizeof ratio, "%.1fx floor", r.medianUs / r.floorUs);
+    }
+    // A full-screen or 3D module's frame is the whole picture: its rate is the figure users see.
+    if (r.kind != FrameKind::Window && r.medianUs > 0)
+      snprintf(fps, sizeof fps, "%.0f", 1e6 / r.medianUs);
+    snprintf(line, sizeof line, "%-48.48s %7d %10.1f %7.1f %9s  %-12s %7.1f %6s\n", name.c_str(),
+             r.renders, r.medianUs, r.p99Us, floor, ratio, r.cpuUsPerRender, fps);
     table += line;
+    if (!r.floorNote.empty()) notes += "  no floor for " + name + ": " + r.floorNote + "\n";
   }
-  return table;
+  return table + notes;
+}
+
+std::string direct3dRenderer() {
+  char value[64] = "";
+  DWORD size = sizeof value;
+  if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Wine\\Direct3D", "renderer", RRF_RT_REG_SZ,
+                   NULL, value, &size) != ERROR_SUCCESS)
+    return "default";
+  return value;
 }

@@ -106,6 +106,8 @@ int runList(const Options& o) {
 }
 
 int runBench(const Options& o, Player& player) {
+  // The renderer decides what a DirectDraw frame costs, floor included.
+  printf("Direct3D renderer: %s\n", direct3dRenderer().c_str());
   std::vector<BenchResult> results;
   for (const std::string& file : libraryFiles(o.target)) {
     std::string error;

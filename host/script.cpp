@@ -41,6 +41,7 @@ const Keyword kKeywords[] = {
     {"size", StepKind::Size, Keyword::Choice, " normal double rollup "},
     {"snapshot", StepKind::Snapshot, Keyword::Text, nullptr},
     {"snapshot-host", StepKind::SnapshotHost, Keyword::Text, nullptr},
+    {"snapshot-screen", StepKind::SnapshotScreen, Keyword::Text, nullptr},
     {"wait", StepKind::Wait, Keyword::Number, nullptr},
 };
 

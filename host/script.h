@@ -13,6 +13,7 @@
 //   size normal|double|rollup
 //   snapshot FILE.png   the module's window, client area
 //   snapshot-host FILE.png  the player's window with the windows glued to its edges
+//   snapshot-screen FILE.png   the whole screen (a full-screen module's frame)
 //   wait MS             let the message loops run
 #pragma once
 
@@ -21,7 +22,7 @@
 
 enum class StepKind {
   Frames, Key, Close, Configure, Title, Path, State, Position, Size,
-  Snapshot, SnapshotHost, Wait,
+  Snapshot, SnapshotHost, SnapshotScreen, Wait,
 };
 
 struct ScriptStep {

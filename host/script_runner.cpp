@@ -12,18 +12,7 @@
 
 namespace {
 
-// The module's main window: its first visible top-level window with a
-// client area.
-HWND moduleWindow(const VisThread& vis) {
-  for (HWND window : vis.windows()) {
-    RECT client;
-    if (IsWindowVisible(window) && GetClientRect(window, &client) && client.right > 0 &&
-        client.bottom > 0) {
-      return window;
-    }
-  }
-  return NULL;
-}
+HWND moduleWindow(const VisThread& vis) { return visibleClientWindow(vis.windows()); }
 
 void pressKey(HWND window, int code) {
   UINT scan = MapVirtualKeyA(code, 0);
@@ -52,6 +41,7 @@ class Runner {
 
  private:
   bool snapshot(HWND window, const std::string& file, bool withAttached = false);
+  bool snapshotScreen(const std::string& file);
   void stopIfAsked();
 
   const ScriptRun& run_;
@@ -73,6 +63,36 @@ bool Runner::snapshot(HWND window, const std::string& file, bool withAttached) {
                                          : snapshotWindow(window, path, &error));
   if (!written) {
     fprintf(stderr, "host: snapshot %s: %s\n", file.c_str(), window ? error.c_str() : "no window");
+    return false;
+  }
+  printf("host: wrote %s\n", path.c_str());
+  return true;
+}
+
+bool Runner::snapshotScreen(const std::string& file) {
+  // A full-screen module's finished frames reach the screen only while its
+  // thread waits for messages, and a read can catch one half drawn: so pump
+  // before each read, and keep the first picture that two reads agree on.
+  const int kReads = 8;
+  WindowPixels pixels;
+  std::string path = run_.outDir + "\\" + file, error;
+  if (!readSettledScreen(
+          [this] {
+            vis.pumpNow();
+            waitPumpingFor(30);
+          },
+          kReads, &pixels)) {
+    // Other programs on a shared screen may never hold still; the last read
+    // is still the module's picture, so it is kept, with a word about it.
+    if (pixels.width <= 0) {
+      fprintf(stderr, "host: snapshot-screen %s: cannot read the screen\n", file.c_str());
+      return false;
+    }
+    fprintf(stderr, "host: snapshot-screen %s: the screen kept changing over %d reads;"
+            " keeping the last\n", file.c_str(), kReads);
+  }
+  if (!writePng(pixels, path, &error)) {
+    fprintf(stderr, "host: snapshot-screen %s: %s\n", file.c_str(), error.c_str());
     return false;
   }
   printf("host: wrote %s\n", path.c_str());
@@ -144,6 +164,8 @@ bool Runner::step(const ScriptStep& s) {
     case StepKind::SnapshotHost:
       // With the windows glued to it, as the user sees the player.
       return snapshot(player_.window(), s.text, true);
+    case StepKind::SnapshotScreen:
+      return snapshotScreen(s.text);
     case StepKind::Wait:
       waitPumpingFor(s.number);
       return true;

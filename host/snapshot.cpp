@@ -2,12 +2,11 @@
 
 #include <stb/stb_image_write.h>
 
-bool readClientPixels(HWND window, WindowPixels* pixels) {
-  RECT client;
-  if (!IsWindow(window) || !GetClientRect(window, &client)) return false;
-  int width = client.right, height = client.bottom;
-  if (width <= 0 || height <= 0) return false;
+namespace {
 
+// Copies width x height pixels from the top left of `source` through a
+// 32-bit DIB, whatever the source's own format (an 8-bit screen included).
+bool readDcPixels(HDC source, int width, int height, WindowPixels* pixels) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -16,28 +15,80 @@ bool readClientPixels(HWND window, WindowPixels* pixels) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = NULL;
-  HDC windowDc = GetDC(window);
-  HDC memory = CreateCompatibleDC(windowDc);
-  HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+  HDC memory = CreateCompatibleDC(source);
+  HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, NULL, 0);
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  bool copied = BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY) != 0;
+  bool copied = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY) != 0;
   GdiFlush();
   if (copied) {
     pixels->width = width;
     pixels->height = height;
     pixels->rgb.resize(size_t(width) * height * 3);
-    const uint8_t* source = static_cast<const uint8_t*>(bits);
+    const uint8_t* from = static_cast<const uint8_t*>(bits);
     for (size_t i = 0; i < size_t(width) * height; ++i) {
-      pixels->rgb[i * 3 + 0] = source[i * 4 + 2];
-      pixels->rgb[i * 3 + 1] = source[i * 4 + 1];
-      pixels->rgb[i * 3 + 2] = source[i * 4 + 0];
+      pixels->rgb[i * 3 + 0] = from[i * 4 + 2];
+      pixels->rgb[i * 3 + 1] = from[i * 4 + 1];
+      pixels->rgb[i * 3 + 2] = from[i * 4 + 0];
     }
   }
   SelectObject(memory, previous);
   DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(window, windowDc);
   return copied;
+}
+
+}  // namespace
+
+bool readClientPixels(HWND window, WindowPixels* pixels) {
+  RECT client;
+  if (!IsWindow(window) || !GetClientRect(window, &client)) return false;
+  if (client.right <= 0 || client.bottom <= 0) return false;
+  HDC windowDc = GetDC(window);
+  bool read = readDcPixels(windowDc, client.right, client.bottom, pixels);
+  ReleaseDC(window, windowDc);
+  return read;
+}
+
+bool readScreenPixels(WindowPixels* pixels) {
+  HDC screen = GetDC(NULL);
+  bool read = readDcPixels(screen, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                           pixels);
+  ReleaseDC(NULL, screen);
+  return read;
+}
+
+bool readSettledScreen(const std::function<void()>& settle, int reads, WindowPixels* pixels) {
+  WindowPixels previous;
+  for (int i = 0; i < reads; ++i) {
+    settle();
+    if (!readScreenPixels(pixels)) {
+      *pixels = WindowPixels();
+      return false;
+    }
+    if (i > 0 && pixels->width == previous.width && pixels->height == previous.height &&
+        pixels->rgb == previous.rgb)
+      return true;
+    previous = *pixels;
+  }
+  return false;
+}
+
+bool writePng(const WindowPixels& pixels, const std::string& file, std::string* error) {
+  if (!stbi_write_png(file.c_str(), pixels.width, pixels.height, 3, pixels.rgb.data(),
+                      pixels.width * 3)) {
+    *error = "cannot write " + file;
+    return false;
+  }
+  return true;
+}
+
+bool snapshotWindow(HWND window, const std::string& file, std::string* error) {
+  WindowPixels pixels;
+  if (!readClientPixels(window, &pixels)) {
+    *error = "cannot read the window's pixels";
+    return false;
+  }
+  return writePng(pixels, file, error);
 }
 
 namespace {
@@ -90,25 +141,7 @@ void paste(HWND window, const RECT& bounds, WindowPixels* canvas) {
   DeleteObject(shape);
 }
 
-bool writePng(const WindowPixels& pixels, const std::string& file, std::string* error) {
-  if (!stbi_write_png(file.c_str(), pixels.width, pixels.height, 3, pixels.rgb.data(),
-                      pixels.width * 3)) {
-    *error = "cannot write " + file;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-bool snapshotWindow(HWND window, const std::string& file, std::string* error) {
-  WindowPixels pixels;
-  if (!readClientPixels(window, &pixels)) {
-    *error = "cannot read the window's pixels";
-    return false;
-  }
-  return writePng(pixels, file, error);
-}
 
 bool readAttachedPixels(HWND host, WindowPixels* pixels) {
   Attached a = {host, {}, {}};

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ struct WindowPixels {
 
 // The client area of `window` as it is on screen now.
 bool readClientPixels(HWND window, WindowPixels* pixels);
+
+// The whole screen as it is now, read through the desktop's DC: what a
+// full-screen module shows, which no window of its own holds.
+bool readScreenPixels(WindowPixels* pixels);
+
+// The whole screen once it has settled: `settle` runs before every read and
+// should let finished frames reach the screen. The picture is taken when two
+// reads in a row agree; false when `reads` reads never did, with *pixels
+// holding the last read (width 0 when the screen could not be read at all).
+bool readSettledScreen(const std::function<void()>& settle, int reads, WindowPixels* pixels);
+
+bool writePng(const WindowPixels& pixels, const std::string& file, std::string* error);
 
 // Writes the client area of `window` to a PNG file.
 bool snapshotWindow(HWND window, const std::string& file, std::string* error);

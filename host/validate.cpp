@@ -16,6 +16,13 @@
 
 namespace {
 
+// EnumChildWindows callback: appends each window to the std::vector<HWND>
+// whose address is `list`.
+BOOL CALLBACK collectChildWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 const DWORD kChildTimeoutMs = 180000;
 const int kDefaultRenders = 120;
 
@@ -29,6 +36,27 @@ std::unique_ptr<BlockSource> fullScale(int channels) { return makeFullScaleSourc
 std::unique_ptr<BlockSource> noise(int channels) { return makeNoiseSource(channels, 1234u); }
 
 std::string summarise(const std::string& report);
+
+struct DisplayMode {
+  DWORD width = 0, height = 0, bits = 0;
+  bool operator!=(const DisplayMode& o) const {
+    return width != o.width || height != o.height || bits != o.bits;
+  }
+  std::string text() const {
+    return std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bits);
+  }
+};
+
+// A full-screen module changes the display mode; the user expects the desktop
+// back as it was once the module has quit.
+DisplayMode currentDisplayMode() {
+  DEVMODEA mode = {};
+  mode.dmSize = sizeof mode;
+  DisplayMode current;
+  if (EnumDisplaySettingsA(NULL, ENUM_CURRENT_SETTINGS, &mode))
+    current = {mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel};
+  return current;
+}
 
 const Feed kFeeds[] = {{"silence", silence}, {"full scale", fullScale}, {"noise", noise}};
 
@@ -93,11 +121,10 @@ bool Validator::renderMany(VisSession& session, BlockSource& source, int count,
 }
 
 void Validator::closeModuleWindows() {
-  std::vector<HWND> windows;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      collectWindow,
-      (LPARAM)&windows);
+  std::vector<HWND> windows = threadWindows(GetCurrentThreadId());
+  // A module set into the player's own window (needlemeter) has a child
+  // window there rather than a top-level one.
+  EnumChildWindows(player_.window(), collectChildWindow, (LPARAM)&windows);
   for (HWND window : windows) {
     if (window != player_.window() && IsWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
   }
@@ -109,6 +136,7 @@ void Validator::run(VisModule* module, int channels, const Feed& feed, Ending en
                      " channel(s), " + feed.name + ", " + kEndings[ending];
   std::string why;
   tracker_.clear();
+  DisplayMode found = currentDisplayMode();
   VisSession session(module, player_.window(), library_.instance());
   auto source = feed.make(channels);
   int result = session.init(channels);
@@ -131,6 +159,11 @@ void Validator::run(VisModule* module, int channels, const Feed& feed, Ending en
   if (ending == QuitTwice) session.quit();
   session.pumpMessages();
   if (why.empty()) why = summarise(tracker_.report());
+  DisplayMode left = currentDisplayMode();
+  if (left != found) {
+    if (!why.empty()) why += "\n          ";
+    why += "display mode left at " + left.text() + ", was " + found.text() + " before init";
+  }
   report(what, why);
 }
 

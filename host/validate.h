@@ -1,6 +1,7 @@
 // The validation mode: puts one of our DLLs through its lifecycle the hard
-// way and fails on any crash, any result the contract forbids, or any GDI or
-// USER object that the DLL created and did not release.
+// way and fails on any crash, any result the contract forbids, any GDI, USER
+// or DirectDraw object that the DLL created and did not release, or a display
+// mode left other than the one it found.
 #pragma once
 
 #include <string>

@@ -35,9 +35,29 @@ void waitPumpingFor(DWORD ms) {
   }
 }
 
+namespace {
+
 BOOL CALLBACK collectWindow(HWND window, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> threadWindows(DWORD threadId) {
+  std::vector<HWND> found;
+  EnumThreadWindows(threadId, collectWindow, (LPARAM)&found);
+  return found;
+}
+
+HWND visibleClientWindow(const std::vector<HWND>& windows, HWND except) {
+  for (HWND window : windows) {
+    RECT client;
+    if (window != except && IsWindowVisible(window) && GetClientRect(window, &client) &&
+        client.right > 0 && client.bottom > 0)
+      return window;
+  }
+  return NULL;
 }
 
 VisThread::VisThread() {
@@ -80,6 +100,10 @@ void VisThread::begin(const std::function<void()>& fn) {
     command_ = fn;
   }
   SetEvent(commandReady_);
+}
+
+void VisThread::pumpNow() {
+  if (running_) call([this] { pump(); });
 }
 
 void VisThread::call(const std::function<void()>& fn) {
@@ -137,14 +161,7 @@ void VisThread::runFree(BlockSource& source, int blocksPerSecond, Player* player
   }
 }
 
-std::vector<HWND> VisThread::windows() const {
-  std::vector<HWND> found;
-  EnumThreadWindows(
-      threadId_,
-      collectWindow,
-      (LPARAM)&found);
-  return found;
-}
+std::vector<HWND> VisThread::windows() const { return threadWindows(threadId_); }
 
 int VisThread::stop(bool callQuit) {
   if (!running_) return 0;

@@ -24,9 +24,12 @@ void waitPumping(HANDLE handle);
 // Lets the calling thread's messages run for `ms`.
 void waitPumpingFor(DWORD ms);
 
-// EnumThreadWindows callback: appends each window to the std::vector<HWND>
-// whose address is `list`.
-BOOL CALLBACK collectWindow(HWND window, LPARAM list);
+// The top-level windows that live on the thread.
+std::vector<HWND> threadWindows(DWORD threadId);
+
+// The first of `windows`, other than `except`, that is visible and has a
+// client area: a module's main window.
+HWND visibleClientWindow(const std::vector<HWND>& windows, HWND except = NULL);
 
 class VisThread {
  public:
@@ -42,6 +45,8 @@ class VisThread {
   // that open a modal box, which the caller then closes.
   void begin(const std::function<void()>& fn);
   void finish() { waitPumping(commandDone_); }
+  // Lets the visualisation thread dispatch what is queued for it now.
+  void pumpNow();
   VisSession* session() const { return session_; }
 
   // Renders `count` blocks, at `blocksPerSecond` (0: as fast as possible),

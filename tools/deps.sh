@@ -10,8 +10,10 @@ set -euo pipefail
 packages=(
   cmake make g++ clang libclang-rt-14-dev googletest
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
+  binutils-mingw-w64-x86-64
   wine64 xvfb xauth libgl1-mesa-dri
   libstb-dev fonts-dejavu-core
+  libfftw3-dev  # only the native transform benchmark links it, never a DLL
   # The 32-bit half: qemu-user, Wine's 32-bit loader, Mesa for OpenGL, and
   # the X libraries that wine32 only recommends but that display-mode changes
   # (DirectDraw's 640x480x8) need.

@@ -92,6 +92,22 @@ wine_env_start() {
   grep -q '"Debugger"=""' "$WINEPREFIX/system.reg" 2>/dev/null ||
     "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f \
       </dev/null >/dev/null 2>&1 || true
+  # Wine's default Direct3D renderer draws each frame of an 8-bit DirectDraw
+  # primary through OpenGL on llvmpipe (about 50 ms); its GDI renderer takes
+  # about 2.5 ms, which is what the full-screen modules are measured against.
+  grep -q '"renderer"="gdi"' "$WINEPREFIX/user.reg" 2>/dev/null ||
+    "$WINE" reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f </dev/null >/dev/null 2>&1 ||
+    true
+  # The emulated desktop process dies soon after boot and leaves a stale
+  # cursor-clipping window behind (see tools/wine/forget_clip_window.cpp).
+  if [ "$arch" = 32 ]; then
+    local forget=$TUNAVO_BUILD/win32/tools/wine/forget_clip_window.exe
+    if [ -f "$forget" ]; then
+      "$WINE" "$forget" </dev/null >/dev/null 2>&1 || true
+    else
+      echo "winenv: $forget is not built; a second DirectDraw exclusive session in one process will fail" >&2
+    fi
+  fi
 }
 
 wine_env_stop() {

@@ -54,9 +54,7 @@ class Barlight : public ::testing::Test {
   // barlight's window on this thread: other tests may run barlight in other
   // processes at the same time.
   HWND window() const {
-    std::vector<HWND> windows;
-    EnumThreadWindows(GetCurrentThreadId(), collectWindow, (LPARAM)&windows);
-    for (HWND w : windows) {
+    for (HWND w : threadWindows(GetCurrentThreadId())) {
       char name[32], title[64];
       GetClassNameA(w, name, sizeof name);
       GetWindowTextA(w, title, sizeof title);

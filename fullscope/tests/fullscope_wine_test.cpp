@@ -61,8 +61,7 @@ class Fullscope : public ::testing::Test {
   }
 
   HWND window() const {
-    std::vector<HWND> windows;
-    EnumThreadWindows(GetCurrentThreadId(), collectWindow, (LPARAM)&windows);
+    std::vector<HWND> windows = threadWindows(GetCurrentThreadId());
     for (HWND w : windows) {
       char name[32];
       GetClassNameA(w, name, sizeof name);
@@ -288,24 +287,29 @@ TEST_F(Fullscope, TitleLineShowsTrackStateAndTimeEachSecond) {
   VisSession& s = session(4);
   ASSERT_EQ(s.init(), 0);
   renderTwice(s);
-  wt::pumpFor(1300);  // one tick of the title timer
+  // The timer ticks once a second; under an emulator a tick may come late.
+  auto waitForTitle = [&](const char* line, int* lit) {
+    int differences = -1;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
+      differences = titleDifferences(screen(), line, lit);
+      if (differences == 0 && *lit > 0) break;
+      wt::pumpFor(100);
+    }
+    return differences;
+  };
   int lit = 0;
-  WindowPixels shown = screen();
-  int differences = titleDifferences(shown, "1. Song  [Paused] [1:23]", &lit);
+  int differences = waitForTitle("1. Song  [Paused] [1:23]", &lit);
   EXPECT_GT(lit, 50) << "no text in the title line";
   EXPECT_EQ(differences, 0) << "the title line differs in " << differences << " pixels";
 
-  // The next tick follows the player.
+  // A later tick follows the player.
   title.state = PlayState::Playing;
   title.track = "Other";
   player_->setTitle(title);
   player_->setPosition(400);
-  wt::pumpFor(1100);
-  shown = screen();
-  differences = titleDifferences(shown, "2. Other  ", &lit);
-  EXPECT_NE(differences, 0) << "sanity: another text must differ";
-  differences = titleDifferences(shown, "1. Other  ", &lit);
-  EXPECT_EQ(differences, 0) << "after the second tick, " << differences << " pixels differ";
+  differences = waitForTitle("1. Other  ", &lit);
+  EXPECT_EQ(differences, 0) << "after the next tick, " << differences << " pixels differ";
+  EXPECT_NE(titleDifferences(screen(), "2. Other  ", &lit), 0) << "sanity: another text differs";
   s.quit();
 }
 

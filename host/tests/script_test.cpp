@@ -8,10 +8,11 @@ TEST(Script, ParsesStepsFromLinesAndSemicolons) {
   std::vector<ScriptStep> steps;
   std::string error;
   ASSERT_TRUE(parseScript("# demo\nframes 40; snapshot a.png\nkey ESCAPE\n"
-                          "state stopped  # end\nsize rollup\ntitle Band - Song\nkey 0x41\n",
+                          "state stopped  # end\nsize rollup\ntitle Band - Song\nkey 0x41\n"
+                          "snapshot-screen whole.png; snapshot-host h.png\n",
                           &steps, &error))
       << error;
-  ASSERT_EQ(steps.size(), 7u);
+  ASSERT_EQ(steps.size(), 9u);
   EXPECT_EQ(steps[0].kind, StepKind::Frames);
   EXPECT_EQ(steps[0].number, 40);
   EXPECT_EQ(steps[1].kind, StepKind::Snapshot);
@@ -21,6 +22,9 @@ TEST(Script, ParsesStepsFromLinesAndSemicolons) {
   EXPECT_EQ(steps[4].kind, StepKind::Size);
   EXPECT_EQ(steps[5].text, "Band - Song");
   EXPECT_EQ(steps[6].number, 0x41);
+  EXPECT_EQ(steps[7].kind, StepKind::SnapshotScreen);
+  EXPECT_EQ(steps[7].text, "whole.png");
+  EXPECT_EQ(steps[8].kind, StepKind::SnapshotHost);
 }
 
 TEST(Script, RefusesBadStepsNamingTheLine) {
@@ -28,6 +32,7 @@ TEST(Script, RefusesBadStepsNamingTheLine) {
       {"frames", "line 1"},       {"frames -3", "number"},   {"frames 1x", "number"},
       {"jump 3", "unknown step"}, {"\n\nclose now", "line 3"}, {"state dancing", "one of"},
       {"key NOPE", "unknown key"}, {"key 0x1FF", "unknown key"}, {"snapshot", "argument"},
+      {"snapshot-screen", "argument"}, {"snapshot-screens a.png", "unknown step"},
   };
   for (auto& c : cases) {
     std::vector<ScriptStep> steps;

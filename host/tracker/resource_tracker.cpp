@@ -1,13 +1,17 @@
 #include "resource_tracker.h"
 
+#include <ddraw.h>
+#include <process.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "module_imports.h"
+
 namespace {
 
-enum Kind { kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kKindCount };
-const char* const kKindNames[kKindCount] = {"dc",    "gdiobj", "window", "dialog",
-                                            "class", "timer",  "hook"};
+enum Kind { kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kDdraw, kThread, kKindCount };
+const char* const kKindNames[kKindCount] = {"dc",    "gdiobj", "window", "dialog", "class",
+                                            "timer", "hook",   "ddraw",  "thread"};
 
 struct Record {
   Kind kind;
@@ -65,6 +69,8 @@ struct Guard {
 State* gActive = nullptr;  // under trackerLock()
 
 void countRelease(State& state, size_t index) {
+  // A thread's record holds the tracker's own handle to it.
+  if (state.records[index].kind == kThread) CloseHandle((HANDLE)state.records[index].handle);
   state.released[state.records[index].kind]++;
   state.records.erase(state.records.begin() + index);
 }
@@ -165,6 +171,9 @@ void sweep(State& state) {
       case kTimer:
         gone = r.owner && windowGone(r.owner);
         break;
+      case kThread:
+        gone = WaitForSingleObject((HANDLE)r.handle, 0) == WAIT_OBJECT_0;
+        break;
       case kClass: {
         // By atom rather than by name: that also holds for a class registered
         // under an atom, or under a wide name with no narrow spelling.
@@ -233,7 +242,8 @@ void noteClassUnregistered(BOOL succeeded) {
   X(user32, CreateDialogIndirectParamW) X(user32, RegisterClassA) X(user32, RegisterClassW) \
   X(user32, RegisterClassExA) X(user32, RegisterClassExW) X(user32, UnregisterClassA)       \
   X(user32, UnregisterClassW) X(user32, SetTimer) X(user32, KillTimer)                      \
-  X(user32, SetWindowsHookExA) X(user32, SetWindowsHookExW) X(user32, UnhookWindowsHookEx)
+  X(user32, SetWindowsHookExA) X(user32, SetWindowsHookExW) X(user32, UnhookWindowsHookEx) \
+  X(ddraw, DirectDrawCreate) X(kernel32, CreateThread) X(msvcrt, _beginthreadex)
 
 #define IMPORT_INDEX(dll, fn) kImport_##fn,
 enum ImportIndex { TRACKED_IMPORTS(IMPORT_INDEX) kImportCount };
@@ -245,7 +255,7 @@ struct Import {
   void* real;  // the export itself, so that even a patched program's own
                // import table never leads a wrapper back into itself
 };
-Import gImports[kImportCount];  // filled once, under trackerLock()
+Import gImports[kImportCount];  // filled as the libraries appear, under trackerLock()
 
 #define REAL(fn) (reinterpret_cast<decltype(&::fn)>(gImports[kImport_##fn].real))
 
@@ -452,36 +462,37 @@ BOOL WINAPI track_UnhookWindowsHookEx(HHOOK hook) {
   return ok;
 }
 
-void* realExport(const char* dll, const char* name) {
-  HMODULE module = GetModuleHandleA(dll);
-  if (!module) module = LoadLibraryA(dll);  // stays loaded, as the DLL needs it anyway
-  return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+// A thread is recorded by a handle of the tracker's own, so that the DLL
+// closing its handle (or never getting one) does not matter; the thread
+// counts as released once it has ended.
+void noteThread(const char* creator, HANDLE thread) {
+  HANDLE own = NULL;
+  if (!thread || !DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &own,
+                                  SYNCHRONIZE, FALSE, 0))
+    return;
+  Guard guard;
+  if (!gActive) {
+    CloseHandle(own);
+    return;
+  }
+  noteCreated(Record{kThread, creator, (uintptr_t)own, 0, std::string(), nullptr, false, 0});
 }
 
-#define FILL_IMPORT(dll, fn)                                                        \
-  gImports[kImport_##fn] = {#dll ".dll", #fn,                                       \
-                            reinterpret_cast<void*>(                                \
-                                static_cast<decltype(&::fn)>(&track_##fn)),         \
-                            realExport(#dll ".dll", #fn)};
-
-void fillImports() {
-  static bool filled = false;
-  if (filled) return;
-  TRACKED_IMPORTS(FILL_IMPORT)
-  filled = true;
+HANDLE WINAPI track_CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack,
+                                 LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
+                                 LPDWORD id) {
+  HANDLE thread = REAL(CreateThread)(security, stack, start, parameter, flags, id);
+  noteThread("CreateThread", thread);
+  return thread;
 }
 
-const Import* importNamed(const char* dll, const char* name) {
-  for (const Import& i : gImports)
-    if (!_stricmp(i.dll, dll) && !strcmp(i.name, name)) return &i;
-  return nullptr;
-}
-
-// Without an import name table the loader's result is all there is to go by.
-const Import* importAt(const char* dll, void* address) {
-  for (const Import& i : gImports)
-    if (!_stricmp(i.dll, dll) && i.real == address) return &i;
-  return nullptr;
+// The C runtime's thread start has the C calling convention.
+uintptr_t __cdecl track__beginthreadex(void* security, unsigned stack,
+                                       unsigned(__stdcall* start)(void*), void* parameter,
+                                       unsigned flags, unsigned* id) {
+  uintptr_t thread = REAL(_beginthreadex)(security, stack, start, parameter, flags, id);
+  noteThread("_beginthreadex", (HANDLE)thread);
+  return thread;
 }
 
 bool writeSlot(void** slot, void* value) {
@@ -499,22 +510,155 @@ bool writeSlot(void** slot, void* value) {
   return true;
 }
 
-int patchImports(State& state, BYTE* base) {
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  if (dos->e_magic != IMAGE_DOS_SIGNATURE) return 0;
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  if (nt->Signature != IMAGE_NT_SIGNATURE ||
-      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC)
-    return 0;
-  const IMAGE_DATA_DIRECTORY& directory =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (!directory.VirtualAddress || !directory.Size) return 0;
+// ---- DirectDraw objects, followed through their interfaces' function tables ----
+//
+// Only DirectDrawCreate is imported; the objects' own methods are reached
+// through the function table each interface pointer leads to, which every
+// object of that interface shares. So the table entries themselves are
+// redirected, for every caller in the process, and only objects in the
+// record set are counted.
 
+// COM's binary layout: the slots, counted from QueryInterface at 0, of the
+// methods that make or end the objects followed here.
+const int kSlotRelease = 2;        // IUnknown, hence every interface
+const int kSlotCreatePalette = 5;  // IDirectDraw
+const int kSlotCreateSurface = 6;  // IDirectDraw
+
+struct TableEntry {
+  void** table;
+  int slot;
+  void* original;
+};
+
+// The entries as they were before any tracker touched them. Kept for good
+// (a wrapper may still be running on another thread while detach() puts an
+// entry back) and never changed, so a wrapper reads it under trackerLock().
+std::vector<TableEntry>& originalEntries() {
+  static auto* entries = new std::vector<TableEntry>;
+  return *entries;
+}
+
+void** tableOf(void* object) { return *static_cast<void***>(object); }
+
+template <typename Fn>
+Fn originalOf(void* object, int slot) {
+  Guard guard;
+  void** table = tableOf(object);
+  for (const TableEntry& e : originalEntries())
+    if (e.table == table && e.slot == slot) return reinterpret_cast<Fn>(e.original);
+  return nullptr;  // unreachable: a wrapper is only ever written over a kept entry
+}
+
+void redirectEntry(State& state, void* object, int slot, void* wrapper) {
+  void** table = tableOf(object);
+  if (table[slot] == wrapper) return;
+  bool known = false;
+  for (const TableEntry& e : originalEntries()) known |= e.table == table && e.slot == slot;
+  if (!known) originalEntries().push_back({table, slot, table[slot]});
+  void* original = table[slot];
+  if (writeSlot(&table[slot], wrapper)) state.patches.push_back({&table[slot], original, wrapper});
+}
+
+// Any interface's Release: the object counts as released when its own count
+// reaches 0. Made and recorded in one step, as DeleteObject is.
+ULONG WINAPI trackedRelease(IUnknown* object) {
+  Guard guard;
+  ULONG left = originalOf<ULONG(WINAPI*)(IUnknown*)>(object, kSlotRelease)(object);
+  if (left == 0) noteReleased(kDdraw, (uintptr_t)object);
+  return left;
+}
+
+// Records `made` as created by `creator` through `maker` (null: by the
+// import), as long as `maker` is one of the recorded objects, and follows
+// its Release.
+void noteDirectDrawObject(IUnknown* maker, IUnknown* made, const char* creator,
+                          const char* interfaceName) {
+  Guard guard;
+  State* state = gActive;
+  if (!state || !made) return;
+  if (maker && findRecord(*state, kDdraw, (uintptr_t)maker) < 0) return;
+  redirectEntry(*state, made, kSlotRelease, reinterpret_cast<void*>(&trackedRelease));
+  noteCreated(Record{kDdraw, creator, (uintptr_t)made, 0, interfaceName, nullptr, false, 0});
+}
+
+HRESULT WINAPI trackedCreateSurface(IDirectDraw* draw, DDSURFACEDESC* desc,
+                                   IDirectDrawSurface** surface, IUnknown* outer) {
+  using Fn = HRESULT(WINAPI*)(IDirectDraw*, DDSURFACEDESC*, IDirectDrawSurface**, IUnknown*);
+  HRESULT result = originalOf<Fn>(draw, kSlotCreateSurface)(draw, desc, surface, outer);
+  if (SUCCEEDED(result) && surface)
+    noteDirectDrawObject(draw, *surface, "CreateSurface", "IDirectDrawSurface");
+  return result;
+}
+
+HRESULT WINAPI trackedCreatePalette(IDirectDraw* draw, DWORD flags, PALETTEENTRY* entries,
+                                   IDirectDrawPalette** palette, IUnknown* outer) {
+  using Fn = HRESULT(WINAPI*)(IDirectDraw*, DWORD, PALETTEENTRY*, IDirectDrawPalette**, IUnknown*);
+  HRESULT result = originalOf<Fn>(draw, kSlotCreatePalette)(draw, flags, entries, palette, outer);
+  if (SUCCEEDED(result) && palette)
+    noteDirectDrawObject(draw, *palette, "CreatePalette", "IDirectDrawPalette");
+  return result;
+}
+
+HRESULT WINAPI track_DirectDrawCreate(GUID* driver, IDirectDraw** draw, IUnknown* outer) {
+  HRESULT result = REAL(DirectDrawCreate)(driver, draw, outer);
+  if (SUCCEEDED(result) && draw && *draw) {
+    Guard guard;
+    if (gActive) {
+      redirectEntry(*gActive, *draw, kSlotCreateSurface,
+                    reinterpret_cast<void*>(&trackedCreateSurface));
+      redirectEntry(*gActive, *draw, kSlotCreatePalette,
+                    reinterpret_cast<void*>(&trackedCreatePalette));
+    }
+    noteDirectDrawObject(nullptr, *draw, "DirectDrawCreate", "IDirectDraw");
+  }
+  return result;
+}
+
+// Only a library already in the process is looked at: a DLL that imports it
+// has it loaded by the time it is attached, and loading ddraw.dll into every
+// validated process would start Direct3D's machinery for nothing. What is
+// found is pinned, so that an entry once filled stays right.
+void* realExport(const char* dll, const char* name) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, dll, &module)) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
+#define FILL_IMPORT(dll, fn)                                                        \
+  if (!gImports[kImport_##fn].real)                                                 \
+    gImports[kImport_##fn] = {#dll ".dll", #fn,                                     \
+                              reinterpret_cast<void*>(                              \
+                                  static_cast<decltype(&::fn)>(&track_##fn)),       \
+                              realExport(#dll ".dll", #fn)};
+
+void fillImports() { TRACKED_IMPORTS(FILL_IMPORT) }
+
+bool tracksLibrary(const char* dll) {
+  for (const Import& i : gImports)
+    if (!_stricmp(i.dll, dll)) return true;
+  return false;
+}
+
+const Import* importNamed(const char* dll, const char* name) {
+  for (const Import& i : gImports)
+    if (!_stricmp(i.dll, dll) && !strcmp(i.name, name)) return &i;
+  return nullptr;
+}
+
+// Without an import name table the loader's result is all there is to go by.
+const Import* importAt(const char* dll, void* address) {
+  for (const Import& i : gImports)
+    if (!_stricmp(i.dll, dll) && i.real == address) return &i;
+  return nullptr;
+}
+
+
+int patchImports(State& state, HMODULE module) {
+  auto* base = reinterpret_cast<BYTE*>(module);
   int redirected = 0;
-  auto* descriptor = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-  for (; descriptor->Name; ++descriptor) {
+  for (auto* descriptor = importDescriptors(module); descriptor && descriptor->Name; ++descriptor) {
     const char* dll = reinterpret_cast<const char*>(base + descriptor->Name);
-    if (_stricmp(dll, "user32.dll") && _stricmp(dll, "gdi32.dll")) continue;
+    if (!tracksLibrary(dll)) continue;
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk);
     auto* names = descriptor->OriginalFirstThunk
                       ? reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->OriginalFirstThunk)
@@ -549,7 +693,11 @@ int kindIndex(const char* kind) {
 
 ResourceTracker::ResourceTracker() : state_(new State) {}
 
-ResourceTracker::~ResourceTracker() { detach(); }
+ResourceTracker::~ResourceTracker() {
+  detach();
+  for (const Record& r : state_->records)
+    if (r.kind == kThread) CloseHandle((HANDLE)r.handle);
+}
 
 int ResourceTracker::attach(HMODULE dll) {
   if (!dll) return -1;
@@ -565,7 +713,7 @@ int ResourceTracker::attach(HMODULE dll) {
       fillImports();
       state_->module = dll;
       gActive = state_.get();
-      return patchImports(*state_, reinterpret_cast<BYTE*>(dll));
+      return patchImports(*state_, dll);
     }
   }
   FreeLibrary(pinned);
@@ -622,6 +770,11 @@ std::string ResourceTracker::report() const {
     if (!strcmp(h.kind, "class"))
       snprintf(line, sizeof line, "class \"%s\" of instance 0x%llx from %s", h.name.c_str(),
                (unsigned long long)h.owner, h.creator);
+    else if (!strcmp(h.kind, "ddraw"))
+      snprintf(line, sizeof line, "ddraw %s 0x%llx from %s", h.name.c_str(),
+               (unsigned long long)h.handle, h.creator);
+    else if (!strcmp(h.kind, "thread"))
+      snprintf(line, sizeof line, "thread still running, from %s", h.creator);
     else if (!strcmp(h.kind, "timer"))
       snprintf(line, sizeof line, "timer %llu of window 0x%llx from %s",
                (unsigned long long)h.handle, (unsigned long long)h.owner, h.creator);
@@ -637,6 +790,8 @@ std::string ResourceTracker::report() const {
 
 void ResourceTracker::clear() {
   Guard guard;
+  for (const Record& r : state_->records)
+    if (r.kind == kThread) CloseHandle((HANDLE)r.handle);
   state_->records.clear();
   for (int k = 0; k < kKindCount; ++k) state_->created[k] = state_->released[k] = 0;
 }

@@ -1,5 +1,6 @@
-// Counts what one loaded DLL creates and releases through USER32 and GDI32, by
-// redirecting that DLL's import address table entries to counting wrappers.
+// Counts what one loaded DLL creates and releases through USER32, GDI32 and
+// DirectDraw (and the threads it starts through KERNEL32 and the C runtime),
+// by redirecting that DLL's import address table entries to counting wrappers.
 //
 // Wine's GetGuiResources always answers 0, so the validator cannot ask the
 // system how many GDI and USER objects a plug-in holds; it asks this instead.
@@ -23,6 +24,18 @@
 //   "timer"   SetTimer -> KillTimer, keyed by window and id; also released
 //             when its window is gone, as the system kills it then.
 //   "hook"    SetWindowsHookExA/W -> UnhookWindowsHookEx.
+//   "ddraw"   the IDirectDraw that DirectDrawCreate returns, and each
+//             IDirectDrawSurface and IDirectDrawPalette made by such an object's
+//             CreateSurface or CreatePalette -> that pointer's own Release
+//             returning 0, whoever calls it (a surface releases its palette).
+//             The interfaces' function tables are shared by every object of the
+//             process, so their Release, CreateSurface and CreatePalette entries
+//             are redirected until detach(); objects the DLL did not make that
+//             way, and other interfaces of the same objects (QueryInterface),
+//             are not counted. The name is the interface's.
+//   "thread"  CreateThread, _beginthreadex -> released once the thread has
+//             ended by the time of the check: a library may be unloaded right
+//             after quit, so no thread of its own may still be running.
 // A release call that fails does not count. created(kind) - released(kind)
 // is always the number of outstanding handles of that kind.
 #pragma once
@@ -37,9 +50,11 @@
 struct TrackedHandle {
   const char* kind;          // one of the kinds above
   const char* creator;       // the call that made it, e.g. "CreateSolidBrush"
-  uintptr_t handle;          // the handle; a class's atom; a timer's id
+  uintptr_t handle;          // the handle; a class's atom; a timer's id; a
+                             // DirectDraw object's interface pointer
   uintptr_t owner;           // a class's instance, a timer's window; else 0
-  std::string name;          // a class's name ("#49320" if registered by atom)
+  std::string name;          // a class's name ("#49320" if registered by atom);
+                             // a DirectDraw object's interface ("IDirectDrawSurface")
   const char* wrongRelease;  // the mismatched call a DC was passed to, or null
 };
 
@@ -51,7 +66,8 @@ class ResourceTracker {
   ResourceTracker& operator=(const ResourceTracker&) = delete;
 
   // Redirects the DLL's imports of the tracked functions and returns how many
-  // entries were redirected. Returns -1, changing nothing, when this or any
+  // entries were redirected (function table entries are redirected later, as
+  // the objects appear, and not counted here). Returns -1, changing nothing, when this or any
   // other tracker is attached already (the wrappers find the tracker through
   // one global) or when `dll` is not a loaded module of this process. The DLL
   // is kept loaded until detach(), so restoring never writes to freed memory.

@@ -62,8 +62,7 @@ class Lowthump : public ::testing::Test {
   }
 
   HWND window() const {
-    std::vector<HWND> windows;
-    EnumThreadWindows(GetCurrentThreadId(), collectWindow, (LPARAM)&windows);
+    std::vector<HWND> windows = threadWindows(GetCurrentThreadId());
     for (HWND w : windows) {
       char name[64];
       GetClassNameA(w, name, sizeof name);

@@ -16,8 +16,13 @@ namespace art {
 // written byte by byte so the host's byte order cannot leak in.
 std::vector<std::uint8_t> encodeBmp8(const IndexedImage& image);
 
-// Both throw std::runtime_error when the file cannot be written.
+// The same picture as a 24-bit BMP (no palette, BGR triples), for resources
+// that must carry true colour.
+std::vector<std::uint8_t> encodeBmp24(const IndexedImage& image);
+
+// All three throw std::runtime_error when the file cannot be written.
 void writeBmp8(const IndexedImage& image, const std::string& path);
+void writeBmp24(const IndexedImage& image, const std::string& path);
 void writePngPreview(const IndexedImage& image, const std::string& path);
 
 }  // namespace art

@@ -4,6 +4,7 @@
 #include "resource_tracker.h"
 
 #include <gtest/gtest.h>
+#include <process.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -12,47 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "module_imports.h"
+#include "tracker_test_support.h"
 #include "vis.h"
 #include "wine_test_support.h"
 
 namespace {
-
-std::string besideThisProgram(const char* file) {
-  // Under Wine only a Windows path works, so take it from the program itself.
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of('\\') + 1) + file;
-}
-
-void pumpMessages() {
-  // The WM_QUIT that a fixture posts from WM_DESTROY is only drained here.
-  MSG message;
-  while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-HWND makeWindow(const char* className = "STATIC", HWND parent = NULL) {
-  DWORD style = parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW;
-  return CreateWindowExA(0, className, "tracker test", style, 0, 0, 200, 100, parent, NULL,
-                         GetModuleHandleA(NULL), NULL);
-}
-
-int countOf(const std::vector<TrackedHandle>& handles, const char* kind,
-            const char* creator = nullptr) {
-  int count = 0;
-  for (const TrackedHandle& h : handles)
-    if (!strcmp(h.kind, kind) && (!creator || !strcmp(h.creator, creator))) ++count;
-  return count;
-}
-
-int lineCount(const std::string& text) {
-  int lines = 0;
-  for (char c : text) lines += c == '\n';
-  return lines;
-}
 
 // Undoes what a fixture left behind, untracked, so later cases start clean.
 void releaseLeftovers(const std::vector<TrackedHandle>& handles) {
@@ -64,74 +30,8 @@ void releaseLeftovers(const std::vector<TrackedHandle>& handles) {
 
 // The DLL's whole USER32 and GDI32 import address table, read straight from it.
 std::vector<void*> userAndGdiImports(HMODULE dll) {
-  std::vector<void*> slots;
-  auto* base = reinterpret_cast<BYTE*>(dll);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
-      base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-  for (; d->Name; ++d) {
-    const char* name = reinterpret_cast<const char*>(base + d->Name);
-    if (_stricmp(name, "user32.dll") && _stricmp(name, "gdi32.dll")) continue;
-    auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-    for (; thunk->u1.Function; ++thunk) slots.push_back(reinterpret_cast<void*>(thunk->u1.Function));
-  }
-  return slots;
+  return importSlots(dll, {"user32.dll", "gdi32.dll"});
 }
-
-int differences(const std::vector<void*>& a, const std::vector<void*>& b) {
-  int count = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
-  return count;
-}
-
-// A fixture loaded and driven on this thread, as Tunavo's visualisation thread
-// would, with an owner window of our own.
-class Plugin {
- public:
-  explicit Plugin(const char* file)
-      : dll_(LoadLibraryA(besideThisProgram(file).c_str())), owner_(makeWindow()) {
-    if (!dll_) return;
-    auto getHeader = reinterpret_cast<VisGetHeaderFn>(
-        reinterpret_cast<void*>(GetProcAddress(dll_, TUNAVO_VIS_EXPORT_NAME)));
-    if (getHeader) module_ = getHeader()->moduleAt(0);
-    if (!module_) return;
-    module_->parentWindow = owner_;
-    module_->dllInstance = dll_;
-    module_->sampleRate = 44100;
-    module_->channelCount = 2;
-  }
-  ~Plugin() {
-    DestroyWindow(owner_);
-    pumpMessages();
-    if (dll_) FreeLibrary(dll_);
-  }
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
-
-  bool loaded() const { return module_ != nullptr; }
-  HMODULE dll() const { return dll_; }
-
-  int init() { return pumped(module_->init(module_)); }
-  int render() {
-    for (int band = 0; band < kVisBands; ++band)
-      module_->spectrumData[0][band] = (uint8_t)(band * 7 + frame_ * 13);
-    ++frame_;
-    return pumped(module_->render(module_));
-  }
-  int quit() { return pumped(module_->quit(module_)); }
-
- private:
-  static int pumped(int answer) {
-    pumpMessages();
-    return answer;
-  }
-  HMODULE dll_;
-  HWND owner_;
-  VisModule* module_ = nullptr;
-  int frame_ = 0;
-};
 
 // ---- the fixtures ----
 
@@ -289,6 +189,35 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.file).substr(0, 5);
     });
 
+// A thread that a plug-in leaves running after quit is reported; one that
+// quit ended is not.
+TEST(ResourceTracker, ThreadLeftRunningAfterQuitIsOutstanding) {
+  struct Case { const char* file; int running; } cases[] = {{"tidy_vis.dll", 0}, {"runaway_vis.dll", 1}};
+  for (const auto& c : cases) {
+    Plugin plugin(c.file);
+    ASSERT_TRUE(plugin.loaded()) << "could not load " << c.file;
+    ResourceTracker tracker;
+    ASSERT_GT(tracker.attach(plugin.dll()), 0);
+    ASSERT_EQ(plugin.init(), 0);
+    EXPECT_EQ(plugin.render(), 0);
+    EXPECT_EQ(plugin.quit(), 0);
+    EXPECT_EQ(countOf(tracker.outstanding(), "thread", "CreateThread"), c.running) << c.file;
+    EXPECT_EQ(tracker.created("thread"), c.running) << c.file;
+    std::string report = tracker.report();
+    EXPECT_EQ(report.find("thread still running") != std::string::npos, c.running > 0)
+        << c.file << ":\n" << report;
+    // Let the fixture's thread end, so none is left when this program ends.
+    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, "tunavo-runaway-vis-stop");
+    if (stop) {
+      SetEvent(stop);
+      CloseHandle(stop);
+    }
+    for (int i = 0; i < 100 && tracker.released("thread") < c.running; ++i) Sleep(20);
+    EXPECT_EQ(tracker.released("thread"), c.running) << c.file << ": the thread did not end";
+    tracker.detach();
+  }
+}
+
 TEST(ResourceTracker, StopsCountingOnceDetached) {
   Plugin plugin("tidy_vis.dll");
   ASSERT_TRUE(plugin.loaded());
@@ -327,6 +256,36 @@ TEST(ResourceTracker, RefusesASecondAttachment) {
   EXPECT_EQ(second.created("gdiobj"), 1) << "the brush of one render";
   EXPECT_EQ(second.released("gdiobj"), 1) << "the brush of one render";
   EXPECT_EQ(plugin.quit(), 0);
+}
+
+// ---- what a module imports ----
+
+TEST(ModuleImports, NamesTheLibrariesOfTheFixtures) {
+  struct {
+    const char* file;
+    const char* library;
+    bool imported;
+  } cases[] = {
+      {"tidy_vis.dll", "user32.dll", true},
+      {"tidy_vis.dll", "GDI32.DLL", true},  // the loader ignores case, and so must we
+      {"tidy_vis.dll", "ddraw.dll", false},
+      {"tidy_ddraw_vis.dll", "ddraw.dll", true},
+      {"tidy_ddraw_vis.dll", "DDraw.dll", true},
+      {"tidy_ddraw_vis.dll", "ddraw", false},  // a name, not a prefix
+      {"tidy_ddraw_vis.dll", "glide2x.dll", false},
+      {"no_such_file.dll", "user32.dll", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fileImportsLibrary(besideThisProgram(c.file), c.library), c.imported)
+        << c.file << " importing " << c.library;
+  }
+  HMODULE program = GetModuleHandleA(NULL);
+  std::vector<std::string> names = importedLibraries(program);
+  std::string all;
+  for (const std::string& name : names) all += name + " ";
+  EXPECT_TRUE(importsLibrary(program, "kernel32.dll")) << all;
+  EXPECT_FALSE(importsLibrary(program, "ddraw.dll")) << all;
+  EXPECT_TRUE(importedLibraries(nullptr).empty());
 }
 
 TEST(ResourceTracker, RefusesWhatIsNotALoadedModule) {
@@ -609,6 +568,39 @@ const CallCase kCallCases[] = {
        DeleteObject(brush);
        DeleteObject(brush);
      }},
+    {"EndedThreadIsReleasedThoughItsHandleIsOpen", "thread", 1, 1, nullptr,
+     [](Afterwards& later) {
+       HANDLE thread = CreateThread(NULL, 0, [](void*) WINAPI -> DWORD { return 0; }, NULL, 0, NULL);
+       ASSERT_NE(thread, (HANDLE)NULL);
+       WaitForSingleObject(thread, 5000);
+       later.push_back([thread] { CloseHandle(thread); });
+     }},
+    {"RunningThreadStaysOutstandingThoughItsHandleIsClosed", "thread", 1, 0, nullptr,
+     [](Afterwards& later) {
+       HANDLE stop = CreateEventA(NULL, TRUE, FALSE, NULL);
+       HANDLE thread = CreateThread(
+           NULL, 0, [](void* event) WINAPI -> DWORD { return WaitForSingleObject(event, 10000); },
+           stop, 0, NULL);
+       ASSERT_NE(thread, (HANDLE)NULL);
+       HANDLE mine;
+       DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &mine, SYNCHRONIZE,
+                       FALSE, 0);
+       CloseHandle(thread);
+       later.push_back([stop, mine] {
+         SetEvent(stop);
+         WaitForSingleObject(mine, 5000);
+         CloseHandle(mine);
+         CloseHandle(stop);
+       });
+     }},
+    {"RuntimeThreadStartIsSeen", "thread", 1, 1, nullptr,
+     [](Afterwards& later) {
+       uintptr_t thread = _beginthreadex(
+           NULL, 0, [](void*) WINAPI -> unsigned { return 0; }, NULL, 0, NULL);
+       ASSERT_NE(thread, 0u);
+       WaitForSingleObject((HANDLE)thread, 5000);
+       later.push_back([thread] { CloseHandle((HANDLE)thread); });
+     }},
 };
 
 class CallTest : public ::testing::TestWithParam<CallCase> {};
@@ -716,6 +708,12 @@ std::string describe(HGDIOBJ object) {
       return "object of type " + std::to_string(GetObjectType(object));
   }
 }
+
+// GCC takes an import's table entry for constant: a function that calls
+// DeleteObject both before and after attach() may keep the address it read
+// first in a register and reach the system directly the second time. A
+// function of its own reads the entry at the moment of the call.
+__attribute__((noinline)) BOOL deleteThroughTable(HGDIOBJ object) { return DeleteObject(object); }
 
 // Each creator once, checked one at a time: an unpatched creator, a wrapper
 // that names the wrong creator, or one that hands the real function other
@@ -828,7 +826,7 @@ TEST(ResourceTracker, CountsEveryGdiCreator) {
       EXPECT_EQ(left.back().handle, (uintptr_t)object) << creator.name;
     }
     for (size_t i = 0; i < made.size(); ++i) {
-      EXPECT_TRUE(DeleteObject(made[i])) << i;
+      EXPECT_TRUE(deleteThroughTable(made[i])) << i;
       EXPECT_EQ(tracker.released("gdiobj"), (int)i + 1) << "after deleting " << i;
     }
     EXPECT_TRUE(tracker.outstanding().empty()) << tracker.report();

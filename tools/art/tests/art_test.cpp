@@ -83,6 +83,39 @@ TEST_P(BmpRoundTrip, HeadersPaletteRowsAndPaddingReadBack) {
   }
 }
 
+TEST_P(BmpRoundTrip, TrueColourRowsReadBackAsBgrTriples) {
+  const int w = GetParam().w, h = GetParam().h;
+  IndexedImage image(w, h);
+  for (int i = 0; i < 256; ++i) {
+    image.palette()[i] = Rgb{std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)};
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.set(x, y, std::uint8_t((x * 5 + y * 31 + 2) & 0xFF));
+
+  const std::vector<std::uint8_t> b = art::encodeBmp24(image);
+  const std::uint32_t stride = (w * 3 + 3) / 4 * 4;
+  const std::uint32_t offset = 14 + 40;
+  ASSERT_EQ(b.size(), offset + stride * h);
+  EXPECT_EQ(le32(b, 2), b.size());
+  EXPECT_EQ(le32(b, 10), offset) << "no palette";
+  EXPECT_EQ(le16(b, 28), 24u);
+  EXPECT_EQ(le32(b, 34), stride * h);
+  EXPECT_EQ(le32(b, 46), 0u) << "colours used";
+  for (int fileRow = 0; fileRow < h; ++fileRow) {
+    const int y = h - 1 - fileRow;
+    const size_t row = offset + size_t(fileRow) * stride;
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = image.palette()[image.at(x, y)];
+      ASSERT_EQ(b[row + 3 * x], c.b) << x << "," << y;
+      ASSERT_EQ(b[row + 3 * x + 1], c.g) << x << "," << y;
+      ASSERT_EQ(b[row + 3 * x + 2], c.r) << x << "," << y;
+    }
+    for (std::uint32_t pad = w * 3; pad < stride; ++pad) {
+      ASSERT_EQ(b[row + pad], 0) << "padding of row " << y;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpRoundTrip,
                          ::testing::Values(BmpSize{5, 3}, BmpSize{1, 1}, BmpSize{2, 2}, BmpSize{3, 4},
                                            BmpSize{4, 2}, BmpSize{675, 3}, BmpSize{257, 2}));
