@@ -110,8 +110,9 @@ Speaker* pageSpeaker(HWND page) {
 Speaker* attachPage(HWND page, LPARAM pageRecord) {
   Speaker* s = reinterpret_cast<Speaker*>(reinterpret_cast<PROPSHEETPAGEA*>(pageRecord)->lParam);
   SetWindowLongPtrA(page, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-  s->pageOpened(page);
-  if (!s->running()) s->readSettings();
+  // A stopped module's sheet reads the file once, when its first page opens:
+  // a page opened later would otherwise take back what the first one set.
+  if (s->pageOpened(page) && !s->running()) s->readSettings();
   return s;
 }
 

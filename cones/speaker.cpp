@@ -428,7 +428,10 @@ void Speaker::menuCommand(HWND window, int id) {
 
 // ---- the sheet's life
 
-void Speaker::pageOpened(HWND page) { sheet_ = GetParent(page); }
+bool Speaker::pageOpened(HWND page) {
+  HWND sheet = GetParent(page);
+  return sheet_.exchange(sheet) != sheet;
+}
 
 void Speaker::pageClosed() {
   if (!running_) writeSettings();

@@ -79,7 +79,9 @@ class Speaker {
 
   // The property pages' calls.
   bool running() const { return running_ != 0; }
-  void pageOpened(HWND page);
+  // True for the first page of a sheet: only that one reads the file, so
+  // that opening another tab keeps what the first one changed.
+  bool pageOpened(HWND page);
   void pageClosed();
   void closeSheetFrom(HWND page);
   int fallOff();

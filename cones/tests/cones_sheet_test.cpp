@@ -257,6 +257,8 @@ TEST_F(Sheets, GlowPageKeepsItsColoursUntilThePageCloses) {
          low = controlPixel(page, 1018, 15, 10);
          high = controlPixel(page, 1020, 15, 10);
          lowWritten = readIni("RedLow");
+         // The General tab opens later and must keep the colour just chosen.
+         SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
          pressButton(sheet, PSBTN_OK);
        }},
   });
