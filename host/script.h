@@ -12,7 +12,7 @@
 //   position MS         the position the player reports until the next frames
 //   size normal|double|rollup
 //   snapshot FILE.png   the module's window, client area
-//   snapshot-host FILE.png
+//   snapshot-host FILE.png  the player's window with the windows glued to its edges
 //   snapshot-screen FILE.png   the whole screen (a full-screen module's frame)
 //   wait MS             let the message loops run
 #pragma once

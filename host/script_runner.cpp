@@ -40,7 +40,7 @@ class Runner {
   VisThread vis;
 
  private:
-  bool snapshot(HWND window, const std::string& file);
+  bool snapshot(HWND window, const std::string& file, bool withAttached = false);
   bool snapshotScreen(const std::string& file);
   void stopIfAsked();
 
@@ -57,9 +57,11 @@ void Runner::stopIfAsked() {
   }
 }
 
-bool Runner::snapshot(HWND window, const std::string& file) {
+bool Runner::snapshot(HWND window, const std::string& file, bool withAttached) {
   std::string path = run_.outDir + "\\" + file, error;
-  if (!window || !snapshotWindow(window, path, &error)) {
+  bool written = window && (withAttached ? snapshotWithAttached(window, path, &error)
+                                         : snapshotWindow(window, path, &error));
+  if (!written) {
     fprintf(stderr, "host: snapshot %s: %s\n", file.c_str(), window ? error.c_str() : "no window");
     return false;
   }
@@ -160,7 +162,8 @@ bool Runner::step(const ScriptStep& s) {
     case StepKind::Snapshot:
       return snapshot(moduleWindow(vis), s.text);
     case StepKind::SnapshotHost:
-      return snapshot(player_.window(), s.text);
+      // With the windows glued to it, as the user sees the player.
+      return snapshot(player_.window(), s.text, true);
     case StepKind::SnapshotScreen:
       return snapshotScreen(s.text);
     case StepKind::Wait:

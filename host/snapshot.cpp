@@ -90,3 +90,83 @@ bool snapshotWindow(HWND window, const std::string& file, std::string* error) {
   }
   return writePng(pixels, file, error);
 }
+
+namespace {
+
+struct Attached {
+  HWND host;
+  RECT hostRect;
+  std::vector<HWND> windows;
+};
+
+// Shares a stretch of an edge with `host` without covering any of it.
+bool gluedTo(const RECT& r, const RECT& host) {
+  bool besides = (r.right == host.left || r.left == host.right) && r.top < host.bottom &&
+                 r.bottom > host.top;
+  bool aboveOrBelow = (r.bottom == host.top || r.top == host.bottom) && r.left < host.right &&
+                      r.right > host.left;
+  return besides || aboveOrBelow;
+}
+
+BOOL CALLBACK collectAttached(HWND window, LPARAM data) {
+  Attached* a = reinterpret_cast<Attached*>(data);
+  RECT r;
+  if (GetWindow(window, GW_OWNER) == a->host && IsWindowVisible(window) &&
+      GetWindowRect(window, &r) && !IsRectEmpty(&r) && gluedTo(r, a->hostRect)) {
+    a->windows.push_back(window);
+  }
+  return TRUE;
+}
+
+// Copies `window`'s client pixels into `canvas` at its place in `bounds`,
+// leaving out what lies outside its window shape.
+void paste(HWND window, const RECT& bounds, WindowPixels* canvas) {
+  WindowPixels own;
+  RECT r;
+  if (!readClientPixels(window, &own) || !GetWindowRect(window, &r)) return;
+  HRGN shape = CreateRectRgn(0, 0, 0, 0);
+  bool shaped = GetWindowRgn(window, shape) != ERROR;
+  for (int y = 0; y < own.height; ++y) {
+    for (int x = 0; x < own.width; ++x) {
+      if (shaped && !PtInRegion(shape, x, y)) continue;
+      int cx = r.left - bounds.left + x, cy = r.top - bounds.top + y;
+      if (cx < 0 || cy < 0 || cx >= canvas->width || cy >= canvas->height) continue;
+      const uint8_t* from = &own.rgb[(size_t(y) * own.width + x) * 3];
+      uint8_t* to = &canvas->rgb[(size_t(cy) * canvas->width + cx) * 3];
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
+  }
+  DeleteObject(shape);
+}
+
+}  // namespace
+
+bool readAttachedPixels(HWND host, WindowPixels* pixels) {
+  Attached a = {host, {}, {}};
+  if (!GetWindowRect(host, &a.hostRect)) return false;
+  EnumWindows(collectAttached, reinterpret_cast<LPARAM>(&a));
+  RECT bounds = a.hostRect;
+  for (HWND w : a.windows) {
+    RECT r;
+    GetWindowRect(w, &r);
+    UnionRect(&bounds, &bounds, &r);
+  }
+  pixels->width = bounds.right - bounds.left;
+  pixels->height = bounds.bottom - bounds.top;
+  if (pixels->width <= 0 || pixels->height <= 0) return false;
+  pixels->rgb.assign(size_t(pixels->width) * pixels->height * 3, 0);
+  paste(host, bounds, pixels);
+  for (HWND w : a.windows) paste(w, bounds, pixels);
+  return true;
+}
+
+bool snapshotWithAttached(HWND host, const std::string& file, std::string* error) {
+  WindowPixels pixels;
+  if (!readAttachedPixels(host, &pixels)) {
+    *error = "cannot read the windows' pixels";
+    return false;
+  }
+  return writePng(pixels, file, error);
+}

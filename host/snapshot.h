@@ -35,3 +35,9 @@ bool writePng(const WindowPixels& pixels, const std::string& file, std::string* 
 
 // Writes the client area of `window` to a PNG file.
 bool snapshotWindow(HWND window, const std::string& file, std::string* error);
+
+// Tunavo's window together with the visible frameless windows it owns that
+// are glued to its edges (touching it from outside, as side windows or
+// strips are), each within its window shape, on a black ground.
+bool readAttachedPixels(HWND host, WindowPixels* pixels);
+bool snapshotWithAttached(HWND host, const std::string& file, std::string* error);

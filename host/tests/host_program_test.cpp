@@ -27,7 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{{"host/tracker/leaky_vis.dll", false}, 1,
                        {"FAILED", "CreateSolidBrush", "RegisterClass", "render returned 1"}},
         ValidationCase{{"host/tracker/runaway_vis.dll", false}, 1,
-                       {"FAILED", "thread still running, from CreateThread"}}),
+                       {"FAILED", "thread still running, from CreateThread"}},
+        ValidationCase{{"host/tracker/hooky_vis.dll", false}, 1,
+                       {"FAILED", "hook 0x", "from SetWindowsHookExA"}}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) {
       return host_test::nameOf(info.param.library.path);
     });
