@@ -92,9 +92,10 @@ inline bool pumpFor(DWORD ms) {
 }
 
 // Runs a program, waits for it and returns its exit code; its standard
-// output and error end up in *output.
+// output and error end up in *output. It starts in `folder` when one is
+// given, else in ours.
 inline DWORD runProgram(const std::string& commandLine, std::string* output,
-                        DWORD timeoutMs = 240000) {
+                        DWORD timeoutMs = 240000, const std::string& folder = "") {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
   HANDLE readEnd, writeEnd;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return (DWORD)-1;
@@ -107,7 +108,8 @@ inline DWORD runProgram(const std::string& commandLine, std::string* output,
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION process = {};
   std::string line = commandLine;
-  BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
+  BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL,
+                                folder.empty() ? NULL : folder.c_str(), &startup, &process);
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);

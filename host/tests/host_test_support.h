@@ -15,8 +15,10 @@
 namespace host_test {
 
 // Runs host.exe with `arguments`; returns its exit code, its output in *output.
-inline DWORD runHost(const std::string& arguments, std::string* output) {
-  return wt::runProgram("\"" + wt::built("host/host.exe") + "\" " + arguments, output);
+inline DWORD runHost(const std::string& arguments, std::string* output,
+                     const std::string& folder = "") {
+  return wt::runProgram("\"" + wt::built("host/host.exe") + "\" " + arguments, output, 240000,
+                        folder);
 }
 
 // The screen a plug-in needs: full-screen ones (those that import ddraw.dll)

@@ -66,8 +66,10 @@ bool readBenchLine(const std::string& output, const std::string& name, BenchLine
 
 // Runs host.exe in `mode` on a copy of `library` in a scratch folder of its
 // own, as the plug-in writes plugin.ini beside itself; our glide2x.dll goes
-// beside it too, where users install it for the Glide plug-ins. Fails the
-// test, answering (DWORD)-1, when the copy cannot be made.
+// beside it too, where users install it for the Glide plug-ins, and so do
+// the .3df texture files of dist, which a Glide plug-in opens by bare name:
+// the host runs in that folder. Fails the test, answering (DWORD)-1, when
+// the copy cannot be made.
 DWORD runOnCopy(const std::string& library, const std::string& mode, const std::string& options,
                 std::string* output) {
   std::string folder = wt::makeScratchFolder("copy");
@@ -77,7 +79,15 @@ DWORD runOnCopy(const std::string& library, const std::string& mode, const std::
     ADD_FAILURE() << "cannot copy " << library;
   } else {
     wt::copyInto(folder, wt::dist("glide2x.dll"));
-    code = runHost(mode + " \"" + copy + "\" " + options, output);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(wt::dist("*.3df").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        wt::copyInto(folder, wt::dist(found.cFileName));
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    code = runHost(mode + " \"" + copy + "\" " + options, output, folder);
   }
   wt::removeFolder(folder);
   return code;
