@@ -43,6 +43,7 @@ const Keyword kKeywords[] = {
     {"snapshot-host", StepKind::SnapshotHost, Keyword::Text, nullptr},
     {"snapshot-screen", StepKind::SnapshotScreen, Keyword::Text, nullptr},
     {"wait", StepKind::Wait, Keyword::Number, nullptr},
+    {"snapshot-titled", StepKind::SnapshotTitled, Keyword::Text, nullptr},
 };
 
 bool parseStep(const std::string& line, ScriptStep* step, std::string* why) {

@@ -14,6 +14,8 @@
 //   snapshot FILE.png   the module's window, client area
 //   snapshot-host FILE.png  the player's window with the windows glued to its edges
 //   snapshot-screen FILE.png   the whole screen (a full-screen module's frame)
+//   snapshot-titled FILE.png   the module's window titled with its description,
+//                       client area (where a Glide screen window lies above it)
 //   wait MS             let the message loops run
 #pragma once
 
@@ -22,7 +24,7 @@
 
 enum class StepKind {
   Frames, Key, Close, Configure, Title, Path, State, Position, Size,
-  Snapshot, SnapshotHost, SnapshotScreen, Wait,
+  Snapshot, SnapshotHost, SnapshotScreen, Wait, SnapshotTitled,
 };
 
 struct ScriptStep {

@@ -3,16 +3,32 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "player.h"
 #include "script.h"
 #include "snapshot.h"
 #include "vis_library.h"
+#include "vis_session.h"
 #include "vis_thread.h"
 
 namespace {
 
 HWND moduleWindow(const VisThread& vis) { return visibleClientWindow(vis.windows()); }
+
+// The module's own window by its title, the module's description: a Glide
+// plug-in's thread also owns the board's screen window, which lies above it.
+HWND titledModuleWindow(const VisThread& vis) {
+  if (!vis.session()) return NULL;
+  const char* description = vis.session()->module()->description;
+  for (HWND window : vis.windows()) {
+    char title[256];
+    if (IsWindowVisible(window) && GetWindowTextA(window, title, sizeof title) &&
+        description && strcmp(title, description) == 0)
+      return window;
+  }
+  return NULL;
+}
 
 void pressKey(HWND window, int code) {
   UINT scan = MapVirtualKeyA(code, 0);
@@ -166,6 +182,8 @@ bool Runner::step(const ScriptStep& s) {
       return snapshot(player_.window(), s.text, true);
     case StepKind::SnapshotScreen:
       return snapshotScreen(s.text);
+    case StepKind::SnapshotTitled:
+      return snapshot(titledModuleWindow(vis), s.text);
     case StepKind::Wait:
       waitPumpingFor(s.number);
       return true;
