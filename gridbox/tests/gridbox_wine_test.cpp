@@ -401,4 +401,92 @@ TEST_F(Gridbox, ConfigureShowsTheAboutBox) {
   EXPECT_NE(text.find("demonstration"), std::string::npos) << text;
 }
 
+struct FoundBox {
+  DWORD process;
+  HWND box;
+};
+
+BOOL CALLBACK findBlahBox(HWND window, LPARAM param) {
+  FoundBox* found = reinterpret_cast<FoundBox*>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char name[32] = "", caption[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  GetWindowTextA(window, caption, sizeof caption);
+  if (process == found->process && strcmp(name, "#32770") == 0 && strcmp(caption, "blah") == 0) {
+    found->box = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string readWhole(const std::string& path) {
+  std::string text;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                         OPEN_EXISTING, 0, NULL);
+  if (h == INVALID_HANDLE_VALUE) return text;
+  char buffer[4096];
+  DWORD got;
+  while (ReadFile(h, buffer, sizeof buffer, &got, NULL) && got > 0) text.append(buffer, got);
+  CloseHandle(h);
+  return text;
+}
+
+// Without a board the module refuses to start, with a message box as well as
+// the line on standard output. Run in the host, a process of its own, with a
+// glide2x.dll that finds no board beside the plug-in.
+TEST(GridboxWithoutBoard, InitFailsWithAMessage) {
+  std::string folder = wt::makeScratchFolder("gridbox-noboard");
+  std::string plugin = wt::copyInto(folder, wt::dist("gridbox.dll"));
+  ASSERT_FALSE(plugin.empty());
+  ASSERT_FALSE(wt::copyInto(folder, wt::built("gridbox/no_board/glide2x.dll")).empty());
+  for (const char* name : kBoxTextureFiles) ASSERT_FALSE(wt::copyInto(folder, wt::dist(name)).empty());
+  std::string script = folder + "\\run.script", out = folder + "\\out.txt";
+  HANDLE h = CreateFileA(script.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+  DWORD wrote;
+  WriteFile(h, "frames 2\n", 9, &wrote, NULL);
+  CloseHandle(h);
+
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+  HANDLE output = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, NULL);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = output;
+  PROCESS_INFORMATION process = {};
+  std::string line = "\"" + wt::built("host/host.exe") + "\" --plugin \"" + plugin +
+                     "\" --module 1 --script \"" + script + "\" --out \"" + folder + "\"";
+  ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, folder.c_str(), &startup,
+                             &process));
+  CloseHandle(output);
+
+  FoundBox found = {process.dwProcessId, NULL};
+  std::string text;
+  for (int i = 0; i < 1200 && !found.box; ++i) {   // a minute, for the emulator
+    if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
+    EnumWindows(findBlahBox, (LPARAM)&found);
+  }
+  if (found.box) {
+    char buffer[256] = "";
+    GetDlgItemTextA(found.box, 0xFFFF, buffer, sizeof buffer);
+    text = buffer;
+    PostMessageA(found.box, WM_COMMAND, IDOK, 0);
+  }
+  bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 99);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::string said = readWhole(out);
+
+  EXPECT_NE(found.box, (HWND)NULL) << "no message box; the host said:\n" << said;
+  EXPECT_EQ(text, "ERROR: no Voodoo Graphics!");
+  EXPECT_TRUE(ended) << "the host did not end";
+  EXPECT_EQ(code, 1u) << said;
+  EXPECT_NE(said.find("ERROR: no Voodoo Graphics!"), std::string::npos) << said;
+  EXPECT_NE(said.find("init returned 1"), std::string::npos) << said;
+  wt::removeFolder(folder);
+}
+
 }  // namespace

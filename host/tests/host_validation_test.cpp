@@ -108,8 +108,13 @@ TEST_P(Validation, VerdictAndReasons) {
 }
 
 TEST_P(EveryPlugin, PassesValidation) {
+  // Under the emulator our software glide2x.dll takes a second or more for a
+  // textured 640 x 480 frame: a Glide plug-in gets two renders in each run
+  // there, enough for every lifecycle check, where others get forty.
+  const std::string path = wt::dist(GetParam().c_str());
+  const bool slow = !wt::emulation().empty() && fileImportsLibrary(path, "glide2x.dll");
   std::string output;
-  DWORD code = runOnCopy(wt::dist(GetParam().c_str()), "--validate", "--renders 40", &output);
+  DWORD code = runOnCopy(path, "--validate", slow ? "--renders 2" : "--renders 40", &output);
   EXPECT_EQ(code, 0u) << output;
   EXPECT_NE(output.find("PASSED"), std::string::npos) << output;
 }
