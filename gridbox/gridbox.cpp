@@ -138,7 +138,7 @@ std::string fileProblem(const char* name, const std::string& reason) {
 // glide2x.dll. The memory the four need is held against the board's.
 bool checkTextureFiles(const VisModule* module, const GrHwConfiguration& hardware,
                        Gu3dfInfo infos[kBoxTextures]) {
-  uint64_t needed = 0;
+  uint32_t sizes[kBoxTextures];
   std::vector<uint8_t> bytes;
   for (int k = 0; k < kBoxTextures; ++k) {
     const char* name = kBoxTextureFiles[k];
@@ -150,14 +150,14 @@ bool checkTextureFiles(const VisModule* module, const GrHwConfiguration& hardwar
     if (!read3dfHeader(bytes.data(), bytes.size(), &infos[k], NULL, &reason)) {
       return fail(module, fileProblem(name, reason));
     }
-    needed += (infos[k].mem_required + 7u) & ~7u;   // the TMU's own rounding
+    sizes[k] = infos[k].mem_required;
   }
-  uint64_t board = (uint64_t)hardware.SSTs[0].sstBoard.VoodooConfig.tmuConfig[0].tmuRam << 20;
-  if (needed > board) {
+  int tmuRamMb = hardware.SSTs[0].sstBoard.VoodooConfig.tmuConfig[0].tmuRam;
+  if (!boxTexturesFit(sizes, tmuRamMb)) {
     char text[200];
     snprintf(text, sizeof text,
-             "The four texture files need %u KB of texture memory; the board has %u KB.",
-             (unsigned)(needed >> 10), (unsigned)(board >> 10));
+             "The four texture files need %u KB of texture memory; the board has %d KB.",
+             (unsigned)(boxTextureBytes(sizes) >> 10), tmuRamMb * 1024);
     return fail(module, text);
   }
   return true;

@@ -85,3 +85,13 @@ std::vector<uint8_t> boxTextureFile(BoxTexture texture) {
   }
   return file;
 }
+
+uint64_t boxTextureBytes(const uint32_t memRequired[kBoxTextures]) {
+  uint64_t total = 0;
+  for (int k = 0; k < kBoxTextures; ++k) total += ((uint64_t)memRequired[k] + 7u) & ~(uint64_t)7u;
+  return total;
+}
+
+bool boxTexturesFit(const uint32_t memRequired[kBoxTextures], int tmuRamMb) {
+  return tmuRamMb > 0 && boxTextureBytes(memRequired) <= ((uint64_t)tmuRamMb << 20);
+}

@@ -31,6 +31,11 @@ Rgb boxTexel(BoxTexture texture, int s, int t);
 // colour of none of them, black among others.
 BoxTexture boxClassifyColour(Rgb colour);
 
+// Texture memory the files take on one TMU, each map rounded up to 8 bytes
+// as the board allocates them, against the board's tmuRamMb megabytes.
+uint64_t boxTextureBytes(const uint32_t memRequired[kBoxTextures]);
+bool boxTexturesFit(const uint32_t memRequired[kBoxTextures], int tmuRamMb);
+
 // The whole file: header, then levels 256 down to 1, texels big-endian. A
 // level below the largest averages 2 x 2 texels of the one above it.
 std::vector<uint8_t> boxTextureFile(BoxTexture texture);

@@ -97,3 +97,22 @@ TEST(Textures, ClassifiesNothingElse) {
         << c.colour.r << "," << c.colour.g << "," << c.colour.b;
   }
 }
+
+TEST(Textures, MemoryIsHeldAgainstTheBoards) {
+  struct Case {
+    uint32_t sizes[kBoxTextures];
+    int tmuRamMb;
+    uint64_t bytes;
+    bool fits;
+  } cases[] = {
+      {{174762, 174762, 174762, 174762}, 2, 4 * 174768, true},   // ours, each rounded up to 8
+      {{174762, 174762, 174762, 174762}, 0, 4 * 174768, false},  // a board without texture memory
+      {{1u << 20, 1u << 20, 0, 0}, 2, 2u << 20, true},            // exactly full
+      {{1u << 20, 1u << 20, 1, 0}, 2, (2u << 20) + 8, false},     // one texel over
+      {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, 4, 4 * 0x100000000ull, false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(boxTextureBytes(c.sizes), c.bytes);
+    EXPECT_EQ(boxTexturesFit(c.sizes, c.tmuRamMb), c.fits) << c.bytes << " bytes on " << c.tmuRamMb << " MB";
+  }
+}
