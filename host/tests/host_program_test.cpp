@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(Dist, EveryPlugin,
 INSTANTIATE_TEST_SUITE_P(
     Windowed, Bench,
     ::testing::Values(BenchCase{{"barlight.dll", true}, "Spectrum Analyzer", true, false, nullptr},
+                      // Its floor is a clear and a swap of its own context.
+                      BenchCase{{"balls.dll", true}, "Brontide (OpenGL) v0.1 / Rectangles", true,
+                                true, nullptr},
                       // Its window stays hidden: nothing on screen to copy.
                       BenchCase{{"host/tracker/tidy_vis.dll", false}, "Tidy fixture", false,
                                 false, "no floor for Tidy fixture / Tidy fixture: no visible"}),
