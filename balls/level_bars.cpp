@@ -52,7 +52,10 @@ int waveformSum(const int8_t row[kBands]) {
 }
 
 float levelOf(int sum, int scale) {
-  float level = (float)sum / (float)(scale < 1 ? 1 : scale);
+  // Rounded to a float through memory: the i686 build divides on the x87
+  // in 80 bits, and an unrounded 500 / 750 is less than the shown level
+  // stored as 0.6666667f, so a steady level would sink a step every other frame.
+  volatile float level = (float)sum / (float)(scale < 1 ? 1 : scale);
   return level > kFullLevel ? kFullLevel : level;
 }
 
