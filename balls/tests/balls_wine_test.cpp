@@ -469,29 +469,40 @@ TEST_F(Balls, StoredValuesThatCannotBeUsedAsTheyAre) {
       {"-200", "-1", 640, 480},
       {"100000", "90000", screenW, screenH},
   };
+  const std::string emulator = wt::emulation();
   for (auto& c : cases) {
-    SCOPED_TRACE(std::string("stored ") + c.w + " x " + c.h);
+    if (c.outerW == screenW && !emulator.empty()) {
+      // Said rather than GTEST_SKIP, which ends the process under the emulator.
+      printf("SKIPPED: stored %s x %s: under 32-bit Wine through %s, destroying a window as "
+             "large as the screen after another test's windows dies of an X error "
+             "(BadWindow in UnmapWindow); the x86_64 twin runs this case\n",
+             c.w, c.h, emulator.c_str());
+      continue;
+    }
+    // No SCOPED_TRACE in these tests: GoogleTest's thread-local store starts
+    // a watcher thread, and under qemu-user that crashes the process.
+    const std::string stored = std::string("stored ") + c.w + " x " + c.h;
     writeIni("screen_x", "50");
     writeIni("screen_y", "50");
     writeIni("screen_w", c.w);
     writeIni("screen_h", c.h);
     writeIni("scales", "0");  // hand-edited: no divisor of 0
-    ASSERT_EQ(session_->init(), 0);
+    ASSERT_EQ(session_->init(), 0) << stored;
     RECT r;
     GetWindowRect(window(), &r);
-    EXPECT_EQ(r.right - r.left, c.outerW);
-    EXPECT_EQ(r.bottom - r.top, c.outerH);
-    EXPECT_GE(r.left, GetSystemMetrics(SM_XVIRTUALSCREEN));
-    EXPECT_GE(r.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+    EXPECT_EQ(r.right - r.left, c.outerW) << stored;
+    EXPECT_EQ(r.bottom - r.top, c.outerH) << stored;
+    EXPECT_GE(r.left, GetSystemMetrics(SM_XVIRTUALSCREEN)) << stored;
+    EXPECT_GE(r.top, GetSystemMetrics(SM_YVIRTUALSCREEN)) << stored;
     // Silence sinks the bars (no 0 / 0); any sound at all fills them.
     render(3);
-    expectLevels(3.0 - 3 * kStep, 3.0 - 3 * kStep, "silence");
+    expectLevels(3.0 - 3 * kStep, 3.0 - 3 * kStep, (stored + ", silence").c_str());
     fillSum(block_, 0, 4);
     render(1);
-    expectLevels(3.0, 3.0 - 4 * kStep, "a sum of 4 on the left");
+    expectLevels(3.0, 3.0 - 4 * kStep, (stored + ", a sum of 4 on the left").c_str());
     memset(&block_, 0, sizeof block_);
     session_->quit();
-    EXPECT_EQ(readIni("scales"), 1);
+    EXPECT_EQ(readIni("scales"), 1) << stored;
   }
 }
 
@@ -532,7 +543,6 @@ const DialogCase kDialogCases[] = {
 
 TEST_F(Balls, DialogWritesAllEightKeysOnEveryClose) {
   for (const DialogCase& c : kDialogCases) {
-    SCOPED_TRACE(c.name);
     // What the file holds before: the dialog opens on these.
     const char* stored[][2] = {{"screen_x", "70"}, {"screen_y", "80"}, {"screen_w", "500"},
                                {"screen_h", "400"}, {"vistype", "1"}, {"fallspeed", "150"},
@@ -552,22 +562,22 @@ TEST_F(Balls, DialogWritesAllEightKeysOnEveryClose) {
                          c.act(box);
                        }}});
     int result = session_->configure();
-    ASSERT_EQ(driver.done(), 1u) << "the dialog never showed";
-    EXPECT_NE(result, 0) << "the last write failed";
-    EXPECT_TRUE(seen.spectrum);
-    EXPECT_FALSE(seen.waveform);
+    ASSERT_EQ(driver.done(), 1u) << c.name << ": the dialog never showed";
+    EXPECT_NE(result, 0) << c.name << ": the last write failed";
+    EXPECT_TRUE(seen.spectrum) << c.name;
+    EXPECT_FALSE(seen.waveform) << c.name;
     const int ranges[3][2] = {{1, 5000}, {3000, 30000}, {10, 700}};
     const int positions[3] = {2000, 12000, 150};
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(seen.ranges[i][0], ranges[i][0]) << "slider " << i;
-      EXPECT_EQ(seen.ranges[i][1], ranges[i][1]) << "slider " << i;
-      EXPECT_EQ(seen.positions[i], positions[i]) << "slider " << i;
+      EXPECT_EQ(seen.ranges[i][0], ranges[i][0]) << c.name << ": slider " << i;
+      EXPECT_EQ(seen.ranges[i][1], ranges[i][1]) << c.name << ": slider " << i;
+      EXPECT_EQ(seen.positions[i], positions[i]) << c.name << ": slider " << i;
     }
     struct { const char* key; int value; } expected[] = {
         {"screen_x", 70}, {"screen_y", 80}, {"screen_w", 500}, {"screen_h", 400},
         {"vistype", c.vistype}, {"fallspeed", c.fallspeed}, {"scales", c.scales},
         {"scalew", c.scalew}};
-    for (auto& e : expected) EXPECT_EQ(readIni(e.key), e.value) << e.key;
+    for (auto& e : expected) EXPECT_EQ(readIni(e.key), e.value) << c.name << ": " << e.key;
   }
 }
 
@@ -621,7 +631,6 @@ TEST_F(Balls, NoPixelFormatFailsInitCleanly) {
       {"SetPixelFormat", (void*)pixelFormatRefused, "SetPixelFormat failed"},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(c.import);
     std::vector<std::string> boxes;
     {
       ImportPatch patch(library_.instance(), "gdi32.dll", c.import, c.replacement);
@@ -634,15 +643,15 @@ TEST_F(Balls, NoPixelFormatFailsInitCleanly) {
         clickButton(box, IDOK);
       };
       BoxDriver driver({{"Error", readBox}, {"Error", readBox}});
-      EXPECT_EQ(session_->init(), 1);
+      EXPECT_EQ(session_->init(), 1) << c.import;
     }
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], std::string("Error: ") + c.message);
-    EXPECT_EQ(boxes[1], "Error: Error creating window");
-    EXPECT_EQ(window(), (HWND)NULL);
-    EXPECT_FALSE(classRegistered()) << "class left registered";
-    EXPECT_EQ(wglGetCurrentContext(), (HGLRC)NULL) << "a context was left current";
-    EXPECT_FALSE(session_->pumpMessages()) << "a window that never was asked Tunavo to stop";
+    ASSERT_EQ(boxes.size(), 2u) << c.import;
+    EXPECT_EQ(boxes[0], std::string("Error: ") + c.message) << c.import;
+    EXPECT_EQ(boxes[1], "Error: Error creating window") << c.import;
+    EXPECT_EQ(window(), (HWND)NULL) << c.import;
+    EXPECT_FALSE(classRegistered()) << c.import << ": class left registered";
+    EXPECT_EQ(wglGetCurrentContext(), (HGLRC)NULL) << c.import << ": a context was left current";
+    EXPECT_FALSE(session_->pumpMessages()) << c.import << ": a window that never was asked Tunavo to stop";
   }
   // With the platform back, the module starts.
   ASSERT_EQ(session_->init(), 0);
