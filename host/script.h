@@ -14,6 +14,7 @@
 //   snapshot FILE.png   the module's window, client area
 //   snapshot-host FILE.png  the player's window with the windows glued to its edges
 //   snapshot-screen FILE.png   the whole screen (a full-screen module's frame)
+//   snapshot-board FILE.png    the Glide board's 640 x 480 screen (our glide2x.dll's window)
 //   wait MS             let the message loops run
 #pragma once
 
@@ -22,7 +23,7 @@
 
 enum class StepKind {
   Frames, Key, Close, Configure, Title, Path, State, Position, Size,
-  Snapshot, SnapshotHost, SnapshotScreen, Wait,
+  Snapshot, SnapshotHost, SnapshotScreen, Wait, SnapshotBoard,
 };
 
 struct ScriptStep {

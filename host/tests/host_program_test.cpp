@@ -31,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{{"host/tracker/hooky_vis.dll", false}, 1,
                        {"FAILED", "hook 0x", "from SetWindowsHookExA"}},
         ValidationCase{{"host/tracker/leaky_gl_vis.dll", false}, 1,
-                       {"FAILED", "glcontext 0x", "from wglCreateContext"}}),
+                       {"FAILED", "glcontext 0x", "from wglCreateContext"}},
+        ValidationCase{{"host/tracker/tidy_glide_vis.dll", false}, 0, {"PASSED"}},
+        ValidationCase{{"host/tracker/leaky_glide_vis.dll", false}, 1,
+                       {"FAILED", "glide 0x", "from grSstWinOpen"}}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) {
       return host_test::nameOf(info.param.library.path);
     });

@@ -99,7 +99,11 @@ TEST_P(Validation, VerdictAndReasons) {
 
 TEST_P(EveryPlugin, PassesValidation) {
   std::string output;
-  DWORD code = runOnCopy(wt::dist(GetParam().c_str()), "--validate", "--renders 40", &output);
+  // Under the emulator a software Glide frame takes the better part of a
+  // second, and the validator runs every module through several feeds: a few
+  // renders per feed still catch what a render leaves behind or breaks.
+  const char* renders = wt::emulation().empty() ? "--renders 40" : "--renders 4";
+  DWORD code = runOnCopy(wt::dist(GetParam().c_str()), "--validate", renders, &output);
   EXPECT_EQ(code, 0u) << output;
   EXPECT_NE(output.find("PASSED"), std::string::npos) << output;
 }

@@ -33,6 +33,9 @@
 //             are redirected until detach(); objects the DLL did not make that
 //             way, and other interfaces of the same objects (QueryInterface),
 //             are not counted. The name is the interface's.
+//   "glide"   a Glide session: grSstWinOpen returning TRUE -> grGlideShutdown,
+//             which ends every open one. Seen through the DLL's imports from
+//             glide2x.dll (on i686 by their decorated names).
 //   "thread"  CreateThread, _beginthreadex -> released once the thread has
 //             ended by the time of the check: a library may be unloaded right
 //             after quit, so no thread of its own may still be running.
