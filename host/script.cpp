@@ -42,6 +42,7 @@ const Keyword kKeywords[] = {
     {"snapshot", StepKind::Snapshot, Keyword::Text, nullptr},
     {"snapshot-host", StepKind::SnapshotHost, Keyword::Text, nullptr},
     {"snapshot-screen", StepKind::SnapshotScreen, Keyword::Text, nullptr},
+    {"snapshot-board", StepKind::SnapshotBoard, Keyword::Text, nullptr},
     {"wait", StepKind::Wait, Keyword::Number, nullptr},
     {"snapshot-titled", StepKind::SnapshotTitled, Keyword::Text, nullptr},
 };

@@ -16,6 +16,7 @@
 //   snapshot-screen FILE.png   the whole screen (a full-screen module's frame)
 //   snapshot-titled FILE.png   the module's window titled with its description,
 //                       client area (where a Glide screen window lies above it)
+//   snapshot-board FILE.png    the Glide board's 640 x 480 screen (our glide2x.dll's window)
 //   wait MS             let the message loops run
 #pragma once
 
@@ -24,7 +25,7 @@
 
 enum class StepKind {
   Frames, Key, Close, Configure, Title, Path, State, Position, Size,
-  Snapshot, SnapshotHost, SnapshotScreen, Wait, SnapshotTitled,
+  Snapshot, SnapshotHost, SnapshotScreen, Wait, SnapshotBoard, SnapshotTitled,
 };
 
 struct ScriptStep {

@@ -85,6 +85,17 @@ bool Runner::snapshot(HWND window, const std::string& file, bool withAttached) {
   return true;
 }
 
+// The window where our glide2x.dll shows the board's screen, in this process.
+HWND boardScreen() {
+  HWND window = NULL;
+  while ((window = FindWindowExA(NULL, window, "Glide2xScreen", NULL)) != NULL) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) return window;
+  }
+  return NULL;
+}
+
 bool Runner::snapshotScreen(const std::string& file) {
   // A full-screen module's finished frames reach the screen only while its
   // thread waits for messages, and a read can catch one half drawn: so pump
@@ -182,6 +193,11 @@ bool Runner::step(const ScriptStep& s) {
       return snapshot(player_.window(), s.text, true);
     case StepKind::SnapshotScreen:
       return snapshotScreen(s.text);
+    case StepKind::SnapshotBoard:
+      // The last swap reaches the window while the visualisation thread pumps.
+      vis.pumpNow();
+      waitPumpingFor(50);
+      return snapshot(boardScreen(), s.text);
     case StepKind::SnapshotTitled:
       return snapshot(titledModuleWindow(vis), s.text);
     case StepKind::Wait:

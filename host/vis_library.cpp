@@ -7,7 +7,9 @@ const int kMaxModules = 256;
 
 bool VisLibrary::load(const std::string& path, std::string* error) {
   unload();
-  instance_ = LoadLibraryA(path.c_str());
+  // The Glide plug-ins import glide2x.dll, which users put beside them in the
+  // plug-in folder: the library's own folder is searched for what it imports.
+  instance_ = LoadLibraryExA(path.c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!instance_) {
     *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return false;

@@ -89,6 +89,9 @@ LRESULT CALLBACK screenProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:
       // The monitor cannot be closed; the program ends the session.
       return 0;
+    case WM_MOUSEACTIVATE:
+      // A click on the monitor leaves the focus where it is.
+      return MA_NOACTIVATE;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -101,24 +104,60 @@ bool openScreen() {
   windowClass.hCursor = LoadCursor(NULL, IDC_ARROW);
   if (!RegisterClassA(&windowClass)) return false;
   RECT frame = {0, 0, kWidth, kHeight};
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE;  // no close box: see WM_CLOSE
+  DWORD style = WS_OVERLAPPED | WS_CAPTION;  // no close box: see WM_CLOSE
   AdjustWindowRect(&frame, style, FALSE);
-  gBoard->screen = CreateWindowExA(0, kScreenClass, "Glide 640x480", style, 0, 0,
-                                   frame.right - frame.left, frame.bottom - frame.top, NULL,
-                                   NULL, gInstance, NULL);
-  if (!gBoard->screen) {
+  // A board's monitor output never takes the focus from the program's window,
+  // and programs end their run when that window loses it: so neither may ours,
+  // neither when it appears nor when it is clicked.
+  HWND screen = CreateWindowExA(WS_EX_NOACTIVATE, kScreenClass, "Glide 640x480", style, 0, 0,
+                                frame.right - frame.left, frame.bottom - frame.top, NULL, NULL,
+                                gInstance, NULL);
+  if (!screen) {
     UnregisterClassA(kScreenClass, gInstance);
     return false;
   }
+  gBoard->screen = screen;
+  SetWindowPos(screen, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   return true;
 }
 
-void closeScreen() {
-  if (!gBoard->screen) return;
-  DestroyWindow(gBoard->screen);
-  gBoard->screen = NULL;
+void closeScreen(Board* board) {
+  if (!board->screen) return;
+  DestroyWindow(board->screen);
+  board->screen = NULL;
   UnregisterClassA(kScreenClass, gInstance);
 }
+
+// Calls that reach USER (window creation, destruction, drawing) can run the
+// program's window procedure inside them, and programs shut Glide down from
+// there (on a lost focus, a click, a destroyed window). Such a shutdown is
+// held until the outermost call returns, so no call goes on with a freed
+// board. Calls that only draw into the buffers run no messages.
+int gDepth;
+bool gShutdownPending;
+
+void shutdownNow() {
+  Board* board = gBoard;
+  if (!board) return;
+  gBoard = nullptr;  // anything running inside the teardown finds no board
+  closeScreen(board);
+  delete board;
+}
+
+struct GlideEntry {
+  GlideEntry() { ++gDepth; }
+  ~GlideEntry() {
+    if (--gDepth == 0 && gShutdownPending) {
+      gShutdownPending = false;
+      GlideEntry teardown;  // a shutdown asked for during this one is one shutdown
+      shutdownNow();
+      gShutdownPending = false;
+    }
+  }
+  GlideEntry(const GlideEntry&) = delete;
+  GlideEntry& operator=(const GlideEntry&) = delete;
+};
 
 // The file, if it exists and is no larger than any valid texture file.
 bool readTextureFile(const char* path, std::vector<uint8_t>* bytes) {
@@ -167,11 +206,14 @@ void GLIDE_CALL grSstSelect(int) {}
 FxBool GLIDE_CALL grSstWinOpen(FxU32 window, GrScreenResolution_t resolution, GrScreenRefresh_t,
                                GrColorFormat_t format, GrOriginLocation_t origin,
                                int colorBuffers, int) {
-  if (!gBoard || resolution != GR_RESOLUTION_640x480 || colorBuffers >= 3 ||
+  GlideEntry entry;
+  if (!gBoard || gShutdownPending || resolution != GR_RESOLUTION_640x480 || colorBuffers >= 3 ||
       format < GR_COLORFORMAT_ARGB || format > GR_COLORFORMAT_BGRA) {
     return FALSE;
   }
   if (!gBoard->screen && !openScreen()) return FALSE;
+  // Shut down while the screen opened: the session ends when this call returns.
+  if (gShutdownPending) return FALSE;
   // A window handle is 32 bits wide on every Windows, so FxU32 carries it.
   gBoard->application = (HWND)(uintptr_t)window;
   gBoard->colorFormat = format;
@@ -183,10 +225,12 @@ FxBool GLIDE_CALL grSstWinOpen(FxU32 window, GrScreenResolution_t resolution, Gr
 }
 
 void GLIDE_CALL grGlideShutdown(void) {
-  if (!gBoard) return;
-  closeScreen();
-  delete gBoard;
-  gBoard = nullptr;
+  if (gDepth > 0) {
+    gShutdownPending = true;
+    return;
+  }
+  GlideEntry entry;
+  shutdownNow();
 }
 
 void GLIDE_CALL grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth) {
@@ -194,7 +238,8 @@ void GLIDE_CALL grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU16 depth) {
 }
 
 void GLIDE_CALL grBufferSwap(int) {
-  if (!gBoard) return;
+  GlideEntry entry;
+  if (!gBoard || gShutdownPending) return;
   gBoard->raster.swap();
   if (!gBoard->screen) return;
   HDC dc = GetDC(gBoard->screen);

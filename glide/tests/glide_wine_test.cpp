@@ -253,4 +253,103 @@ TEST(GlideSession, RefusesWhatTheBoardCannotDo) {
   grGlideShutdown();
 }
 
+
+// ---- a program's window that ends its run when it loses the focus, as the
+// Glide plug-ins do: it shuts Glide down from inside its window procedure.
+
+int gShutdownsFromMessages;
+
+LRESULT CALLBACK focusKeeperProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KILLFOCUS) {
+    ++gShutdownsFromMessages;
+    grGlideShutdown();
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND openFocusKeeper() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = focusKeeperProcedure;
+  windowClass.hInstance = GetModuleHandleA(NULL);
+  windowClass.lpszClassName = "GlideFocusKeeper";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, "GlideFocusKeeper", "keeper", WS_POPUP | WS_VISIBLE, 700, 10,
+                                100, 100, NULL, NULL, GetModuleHandleA(NULL), NULL);
+  SetForegroundWindow(window);
+  SetFocus(window);
+  return window;
+}
+
+void closeFocusKeeper(HWND window) {
+  DestroyWindow(window);
+  UnregisterClassA("GlideFocusKeeper", GetModuleHandleA(NULL));
+}
+
+TEST(GlideFocus, TheScreenLeavesTheFocusWithTheProgram) {
+  HWND keeper = openFocusKeeper();
+  ASSERT_EQ(GetFocus(), keeper) << "the program's window must have the focus to begin with";
+  gShutdownsFromMessages = 0;
+  ASSERT_TRUE(openBoard());
+  HWND screen = screenWindow();
+  ASSERT_NE(screen, (HWND)NULL);
+  EXPECT_TRUE(IsWindowVisible(screen));
+  EXPECT_EQ(GetFocus(), keeper) << "focus went to " << GetFocus() << ", screen is " << screen;
+  EXPECT_EQ(GetActiveWindow(), keeper);
+  EXPECT_EQ(gShutdownsFromMessages, 0);
+  // Still a working session.
+  grBufferClear(0x0000FF00, 0, 0);
+  grBufferSwap(0);
+  EXPECT_EQ(frontPixel(3, 3), rgb565(0, 255, 0));
+  closeFocusKeeper(keeper);  // the lost focus shuts Glide down
+  EXPECT_EQ(screenWindow(), (HWND)NULL);
+  grGlideShutdown();
+}
+
+// grGlideShutdown arriving from a message inside another Glide call: a CBT
+// hook runs on the screen window's creation or destruction, inside
+// grSstWinOpen or grGlideShutdown, exactly where a window procedure would.
+int gHookCode;
+int gHookCalls;
+LRESULT CALLBACK shutdownHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == gHookCode) {
+    char name[64] = "";
+    GetClassNameA((HWND)wParam, name, sizeof name);
+    if (!strcmp(name, "Glide2xScreen")) {
+      ++gHookCalls;
+      grGlideShutdown();
+      grBufferClear(0, 0, 0);  // and a stray call after it
+      grBufferSwap(0);
+    }
+  }
+  return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+TEST(GlideReentry, ShutdownInsideAnotherCallWaitsForItToReturn) {
+  struct { int hookCode; const char* during; bool opens; } cases[] = {
+      {HCBT_CREATEWND, "grSstWinOpen", false},
+      {HCBT_DESTROYWND, "grGlideShutdown", true},
+  };
+  for (auto& c : cases) {
+    gHookCode = c.hookCode;
+    gHookCalls = 0;
+    HHOOK hook = SetWindowsHookExA(WH_CBT, shutdownHook, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, (HHOOK)NULL);
+    EXPECT_EQ(openBoard(), c.opens) << "during " << c.during;
+    if (c.opens) grGlideShutdown();
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(gHookCalls, 1) << "during " << c.during;
+    EXPECT_EQ(screenWindow(), (HWND)NULL) << "during " << c.during;
+    uint16_t pixel = 0;
+    EXPECT_FALSE(grLfbReadRegion(GR_BUFFER_FRONTBUFFER, 0, 0, 1, 1, 2, &pixel))
+        << "the session is over after " << c.during;
+    // And the next session opens as usual.
+    ASSERT_TRUE(openBoard()) << "after " << c.during;
+    grBufferClear(0x000000FF, 0, 0);
+    grBufferSwap(0);
+    EXPECT_EQ(frontPixel(1, 1), rgb565(0, 0, 255)) << "after " << c.during;
+    grGlideShutdown();
+  }
+}
+
 }  // namespace

@@ -108,13 +108,12 @@ TEST_P(Validation, VerdictAndReasons) {
 }
 
 TEST_P(EveryPlugin, PassesValidation) {
-  // Under the emulator our software glide2x.dll takes a second or more for a
-  // textured 640 x 480 frame: a Glide plug-in gets two renders in each run
-  // there, enough for every lifecycle check, where others get forty.
-  const std::string path = wt::dist(GetParam().c_str());
-  const bool slow = !wt::emulation().empty() && fileImportsLibrary(path, "glide2x.dll");
   std::string output;
-  DWORD code = runOnCopy(path, "--validate", slow ? "--renders 2" : "--renders 40", &output);
+  // Under the emulator a software Glide frame takes the better part of a
+  // second, and the validator runs every module through several feeds: a few
+  // renders per feed still catch what a render leaves behind or breaks.
+  const char* renders = wt::emulation().empty() ? "--renders 40" : "--renders 4";
+  DWORD code = runOnCopy(wt::dist(GetParam().c_str()), "--validate", renders, &output);
   EXPECT_EQ(code, 0u) << output;
   EXPECT_NE(output.find("PASSED"), std::string::npos) << output;
 }

@@ -10,10 +10,11 @@ TEST(Script, ParsesStepsFromLinesAndSemicolons) {
   ASSERT_TRUE(parseScript("# demo\nframes 40; snapshot a.png\nkey ESCAPE\n"
                           "state stopped  # end\nsize rollup\ntitle Band - Song\nkey 0x41\n"
                           "snapshot-screen whole.png; snapshot-host h.png\n"
+                          "snapshot-board board.png\n"
                           "snapshot-titled vu.png\n",
                           &steps, &error))
       << error;
-  ASSERT_EQ(steps.size(), 10u);
+  ASSERT_EQ(steps.size(), 11u);
   EXPECT_EQ(steps[0].kind, StepKind::Frames);
   EXPECT_EQ(steps[0].number, 40);
   EXPECT_EQ(steps[1].kind, StepKind::Snapshot);
@@ -26,8 +27,10 @@ TEST(Script, ParsesStepsFromLinesAndSemicolons) {
   EXPECT_EQ(steps[7].kind, StepKind::SnapshotScreen);
   EXPECT_EQ(steps[7].text, "whole.png");
   EXPECT_EQ(steps[8].kind, StepKind::SnapshotHost);
-  EXPECT_EQ(steps[9].kind, StepKind::SnapshotTitled);
-  EXPECT_EQ(steps[9].text, "vu.png");
+  EXPECT_EQ(steps[9].kind, StepKind::SnapshotBoard);
+  EXPECT_EQ(steps[9].text, "board.png");
+  EXPECT_EQ(steps[10].kind, StepKind::SnapshotTitled);
+  EXPECT_EQ(steps[10].text, "vu.png");
 }
 
 TEST(Script, RefusesBadStepsNamingTheLine) {
@@ -35,7 +38,8 @@ TEST(Script, RefusesBadStepsNamingTheLine) {
       {"frames", "line 1"},       {"frames -3", "number"},   {"frames 1x", "number"},
       {"jump 3", "unknown step"}, {"\n\nclose now", "line 3"}, {"state dancing", "one of"},
       {"key NOPE", "unknown key"}, {"key 0x1FF", "unknown key"}, {"snapshot", "argument"},
-      {"snapshot-screen", "argument"}, {"snapshot-titled", "argument"}, {"snapshot-screens a.png", "unknown step"},
+      {"snapshot-screen", "argument"}, {"snapshot-screens a.png", "unknown step"},
+      {"snapshot-board", "argument"}, {"snapshot-titled", "argument"},
   };
   for (auto& c : cases) {
     std::vector<ScriptStep> steps;

@@ -9,9 +9,13 @@
 
 namespace {
 
-enum Kind { kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kDdraw, kThread, kKindCount };
-const char* const kKindNames[kKindCount] = {"dc",    "gdiobj", "window", "dialog", "class",
-                                            "timer", "hook",   "ddraw",  "thread"};
+enum Kind {
+  kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kDdraw, kThread, kGlContext, kGlide,
+  kKindCount
+};
+const char* const kKindNames[kKindCount] = {"dc",    "gdiobj", "window", "dialog",
+                                            "class", "timer",  "hook",   "ddraw",
+                                            "thread", "glcontext", "glide"};
 
 struct Record {
   Kind kind;
@@ -243,10 +247,13 @@ void noteClassUnregistered(BOOL succeeded) {
   X(user32, RegisterClassExA) X(user32, RegisterClassExW) X(user32, UnregisterClassA)       \
   X(user32, UnregisterClassW) X(user32, SetTimer) X(user32, KillTimer)                      \
   X(user32, SetWindowsHookExA) X(user32, SetWindowsHookExW) X(user32, UnhookWindowsHookEx) \
-  X(ddraw, DirectDrawCreate) X(kernel32, CreateThread) X(msvcrt, _beginthreadex)
+  X(ddraw, DirectDrawCreate) X(kernel32, CreateThread) X(msvcrt, _beginthreadex)          \
+  X(opengl32, wglCreateContext) X(opengl32, wglDeleteContext)
 
 #define IMPORT_INDEX(dll, fn) kImport_##fn,
-enum ImportIndex { TRACKED_IMPORTS(IMPORT_INDEX) kImportCount };
+// Glide's two entries are named apart: their exported names carry the
+// stdcall decoration on i686 (_grSstWinOpen@28), as a board's DLL has them.
+enum ImportIndex { TRACKED_IMPORTS(IMPORT_INDEX) kImportGlideOpen, kImportGlideShutdown, kImportCount };
 
 struct Import {
   const char* dll;
@@ -462,6 +469,20 @@ BOOL WINAPI track_UnhookWindowsHookEx(HHOOK hook) {
   return ok;
 }
 
+HGLRC WINAPI track_wglCreateContext(HDC dc) {
+  HGLRC context = REAL(wglCreateContext)(dc);
+  noteCreated(kGlContext, "wglCreateContext", context);
+  return context;
+}
+
+// Made and recorded in one step, as DeleteObject is.
+BOOL WINAPI track_wglDeleteContext(HGLRC context) {
+  Guard guard;
+  BOOL ok = REAL(wglDeleteContext)(context);
+  if (ok) noteReleased(kGlContext, (uintptr_t)context);
+  return ok;
+}
+
 // A thread is recorded by a handle of the tracker's own, so that the DLL
 // closing its handle (or never getting one) does not matter; the thread
 // counts as released once it has ended.
@@ -614,6 +635,42 @@ HRESULT WINAPI track_DirectDrawCreate(GUID* driver, IDirectDraw** draw, IUnknown
   return result;
 }
 
+// ---- Glide sessions: grSstWinOpen that succeeds -> grGlideShutdown, which
+// closes every open session (there is one board).
+
+#if defined(_WIN64)
+#define GLIDE_EXPORT(name, bytes) name
+#else
+#define GLIDE_EXPORT(name, bytes) "_" name "@" #bytes
+#endif
+typedef int(WINAPI* GlideOpenFn)(DWORD, int, int, int, int, int, int);
+typedef void(WINAPI* GlideShutdownFn)(void);
+uintptr_t gGlideSessions;  // under trackerLock(): each session's number
+
+int WINAPI track_grSstWinOpen(DWORD window, int resolution, int refresh, int format, int origin,
+                              int colorBuffers, int auxBuffers) {
+  auto real = reinterpret_cast<GlideOpenFn>(gImports[kImportGlideOpen].real);
+  int opened = real(window, resolution, refresh, format, origin, colorBuffers, auxBuffers);
+  if (opened) {
+    uintptr_t session;
+    {
+      Guard guard;
+      session = ++gGlideSessions;
+    }
+    noteCreated(kGlide, "grSstWinOpen", session);
+  }
+  return opened;
+}
+
+void WINAPI track_grGlideShutdown(void) {
+  reinterpret_cast<GlideShutdownFn>(gImports[kImportGlideShutdown].real)();
+  Guard guard;
+  State* state = gActive;
+  if (!state) return;
+  for (size_t i = state->records.size(); i-- > 0;)
+    if (state->records[i].kind == kGlide) countRelease(*state, i);
+}
+
 // Only a library already in the process is looked at: a DLL that imports it
 // has it loaded by the time it is attached, and loading ddraw.dll into every
 // validated process would start Direct3D's machinery for nothing. What is
@@ -631,7 +688,18 @@ void* realExport(const char* dll, const char* name) {
                                   static_cast<decltype(&::fn)>(&track_##fn)),       \
                               realExport(#dll ".dll", #fn)};
 
-void fillImports() { TRACKED_IMPORTS(FILL_IMPORT) }
+void fillImports() {
+  TRACKED_IMPORTS(FILL_IMPORT)
+  if (!gImports[kImportGlideOpen].real)
+    gImports[kImportGlideOpen] = {"glide2x.dll", GLIDE_EXPORT("grSstWinOpen", 28),
+                                  reinterpret_cast<void*>(&track_grSstWinOpen),
+                                  realExport("glide2x.dll", GLIDE_EXPORT("grSstWinOpen", 28))};
+  if (!gImports[kImportGlideShutdown].real)
+    gImports[kImportGlideShutdown] = {
+        "glide2x.dll", GLIDE_EXPORT("grGlideShutdown", 0),
+        reinterpret_cast<void*>(&track_grGlideShutdown),
+        realExport("glide2x.dll", GLIDE_EXPORT("grGlideShutdown", 0))};
+}
 
 bool tracksLibrary(const char* dll) {
   for (const Import& i : gImports)
