@@ -70,6 +70,15 @@ ScreenPoint positionToSave(int left, int top, int right, int bottom, int screenW
   return saved;
 }
 
+int asciiTextWidth(const char* row, const int (&advance)[95]) {
+  int width = 0;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(row); *c; ++c) {
+    if (*c < 0x20 || *c > 0x7e) return -1;
+    width += advance[*c - 0x20];
+  }
+  return width;
+}
+
 bool chineseTexts(unsigned systemLanguage, const char* overrideText) {
   unsigned language = systemLanguage;
   if (overrideText && *overrideText) {

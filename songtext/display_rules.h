@@ -52,6 +52,13 @@ const int kDefaultScreenPos = 50;
 ScreenPoint positionToSave(int left, int top, int right, int bottom, int screenWidth,
                            int screenHeight, bool autoResize);
 
+// A row's width from the advance widths of the printable ASCII characters
+// (0x20 to 0x7E), which is what the system's text measure gives for them in
+// a font without kerning; -1 when the row holds any other byte, which only
+// the system can measure in its code page. Summing a table saves a call
+// into the system for each of a long file's rows.
+int asciiTextWidth(const char* row, const int (&advance)[95]);
+
 // True for Traditional Chinese of Taiwan (0x0404). `overrideText`, when not
 // null, is a hexadecimal language id that stands in for the system's.
 bool chineseTexts(unsigned systemLanguage, const char* overrideText);

@@ -131,6 +131,16 @@ TEST(SavedPosition, OnTheScreenOrBackTo50) {
   }
 }
 
+TEST(AsciiTextWidth, SumsPrintableCharactersOnly) {
+  int advance[95];
+  for (int i = 0; i < 95; ++i) advance[i] = 1 + i % 7;   // ' ' 1, '!' 2, ... 'W' (0x57) 1 + 55 % 7
+  struct { const char* row; int width; } cases[] = {
+      {"", 0}, {" ", 1}, {" !", 3}, {"W", 7}, {"~", 1 + 94 % 7}, {" WW ", 1 + 7 + 7 + 1},
+      {"a\tb", -1}, {"\r", -1}, {"caf\xe9", -1}, {"\x7f", -1}, {"\xa4\xa4", -1},
+  };
+  for (auto& c : cases) EXPECT_EQ(asciiTextWidth(c.row, advance), c.width) << "\"" << c.row << "\"";
+}
+
 TEST(Language, TraditionalChineseOfTaiwanOnly) {
   struct { unsigned system; const char* override; bool chinese; } cases[] = {
       {0x0404, nullptr, true}, {0x0804, nullptr, false}, {0x0c04, nullptr, false},
