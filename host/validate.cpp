@@ -120,9 +120,10 @@ bool Validator::renderMany(VisSession& session, BlockSource& source, int count,
   return true;
 }
 
-// True when a window the user sees is closed that has a procedure of the
-// module's, which then asks to stop. A window of the system's list-box class
-// (songtext's list) has none, and closing it leaves the run going.
+// True when a closed window has a procedure of the module's, which then asks
+// to stop: its class is the library's, or the user sees it. A window of the
+// system's list-box class (songtext's list) has none, and closing it leaves
+// the run going; the thread's hidden system windows have none either.
 bool Validator::closeModuleWindows() {
   std::vector<HWND> windows = threadWindows(GetCurrentThreadId());
   // A module set into the player's own window (needlemeter) has a child
@@ -133,7 +134,10 @@ bool Validator::closeModuleWindows() {
     if (window == player_.window() || !IsWindow(window)) continue;
     char name[16] = "";
     GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && lstrcmpiA(name, "ListBox") != 0) ownProcedure = true;
+    bool libraryClass =
+        GetClassLongPtrA(window, GCLP_HMODULE) == (LONG_PTR)library_.instance();
+    if (libraryClass || (IsWindowVisible(window) && lstrcmpiA(name, "ListBox") != 0))
+      ownProcedure = true;
     SendMessageA(window, WM_CLOSE, 0, 0);
   }
   return ownProcedure;
