@@ -18,6 +18,7 @@
 #include "resource.h"
 #include "settings.h"
 #include "vis.h"
+#include "vis_window.h"
 
 namespace {
 
@@ -353,10 +354,7 @@ int init(VisModule* module) {
     return 1;
   }
   gListThread = GetCurrentThreadId();
-  RECT client;
-  GetClientRect(gList, &client);
-  SetWindowPos(gList, NULL, 0, 0, 2 * kListSize - client.right, 2 * kListSize - client.bottom,
-               SWP_NOMOVE | SWP_NOZORDER);
+  visFitClientSize(gList, kListSize, kListSize);
   ShowWindow(gList, SW_SHOWNORMAL);
   return 0;
 }

@@ -174,6 +174,15 @@ class Songtext : public ::testing::Test {
   int screenWidth_ = 0, screenHeight_ = 0;
 };
 
+double threadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  auto ms = [](const FILETIME& t) {
+    return (double(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) * 1e-4;
+  };
+  return ms(kernel) + ms(user);
+}
+
 std::string show(const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& r : rows) text += "\"" + r + "\"\n";
@@ -573,17 +582,24 @@ TEST_F(Songtext, HundredThousandLinesLoadQuickly) {
   }
   play(stageSong("long", lyrics));
   ASSERT_EQ(session_->init(), 0);
+  // The thread's own time: the machines here are shared, and the wall clock
+  // counts whatever else runs beside the test.
+  double cpuStart = threadCpuMs();
   DWORD start = GetTickCount();
   renderAt(0);
-  DWORD took = GetTickCount() - start;
+  DWORD wall = GetTickCount() - start;
+  double took = threadCpuMs() - cpuStart;
   EXPECT_EQ(SendMessageA(list(), LB_GETCOUNT, 0, 0), 100001);
   char last[32];
   SendMessageA(list(), LB_GETTEXT, 99999, (LPARAM)last);
   EXPECT_STREQ(last, " line 99999");
+  printf("loaded 100,000 lines in %.0f ms of the thread's time, %lu ms on the clock\n", took,
+         (unsigned long)wall);
   if (wt::emulation().empty()) {
-    EXPECT_LT(took, 1000u) << "loading 100,000 lines took " << took << " ms";
+    EXPECT_LT(took, 1000.0) << "loading 100,000 lines took " << took << " ms of the thread's time ("
+                            << wall << " ms on the clock)";
   } else {
-    printf("not timed under %s: %lu ms there\n", wt::emulation().c_str(), (unsigned long)took);
+    printf("not timed under %s\n", wt::emulation().c_str());
   }
   renderAt(59000);
   EXPECT_EQ(selected(), 59);
