@@ -46,7 +46,7 @@ function(tunavo_wine_test name)
   if(NOT WIN32)
     return()
   endif()
-  cmake_parse_arguments(T "" "SCREEN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SCREEN;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SCREEN)
     set(T_SCREEN desk)
   endif()
@@ -55,13 +55,29 @@ function(tunavo_wine_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/host/testing)
   target_compile_definitions(${name} PRIVATE
     TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS ${T_SCREEN})
+  # A long test can be split into SHARDS tests that ctest runs side by side,
+  # each running every SHARDS-th case (GoogleTest's own sharding; Wine hands
+  # the variables on to the program).
+  set(tests ${name})
+  if(T_SHARDS GREATER 1)
+    set(tests)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_${shard} COMMAND ${name})
+      set_tests_properties(${name}_${shard} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      list(APPEND tests ${name}_${shard})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 300 LABELS ${T_SCREEN})
   if(T_SCREEN STREQUAL full)
     # One exclusive display mode at a time: a second program asking for it
     # while another holds it fails, so full-screen tests never overlap.
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK exclusive_display)
+    set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK exclusive_display)
   endif()
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 # A visualisation plug-in DLL in dist/: the export under its plain name, the

@@ -2,6 +2,10 @@
 
 #include <math.h>
 
+#ifdef __SSE__
+#include <xmmintrin.h>
+#endif
+
 void dualbarBuildTables(DualbarTables* t) {
   t->level[0] = 0;
   for (int i = 1; i < kDualbarLevelTable; ++i) {
@@ -87,89 +91,189 @@ void dualbarBarMagnitudes(const DualbarTables& tables, const int8_t waveform[2][
   *lowest = sqrtf(re[1] * re[1] + im[1] * im[1]);
 }
 
-void dualbarPlanFast(const DualbarTables& tables, DualbarFastPlan* plan) {
-  const double pi = 3.14159265358979323846;
-  for (int half = 1; half < 256; half <<= 1) {
-    for (int j = 0; j < half; ++j) {
-      // The same values as e^(-2 pi i (j * 128 / half) / 256).
-      plan->twiddleRe[half - 1 + j] = float(cos(2 * pi * (j * (128 / half)) / 256));
-      plan->twiddleIm[half - 1 + j] = float(-sin(2 * pi * (j * (128 / half)) / 256));
-    }
-  }
-  plan->twiddleRe[255] = plan->twiddleIm[255] = 0;
-  for (int i = 0; i <= 512; ++i) {
-    // Element i and 512 - i share the weight i / 512 (i <= 256).
-    int distance = i <= 256 ? i : 512 - i;
-    plan->weight[i] = distance / 512.0f;
-  }
-  for (int k = 0; k <= 256; ++k) {
-    plan->splitRe[k] = float(cos(2 * pi * k / 512));
-    plan->splitIm[k] = float(-sin(2 * pi * k / 512));
-  }
-  for (int m = 0; m < 256; ++m) {
-    int r = 0;
-    for (int bit = 0; bit < 8; ++bit) r |= ((m >> bit) & 1) << (7 - bit);
-    plan->reversed[m] = uint8_t(r);
-  }
-  // A real input's bins above 256 mirror those below: same magnitude.
-  for (int j = 0; j < kDualbarBars; ++j) {
-    int bin = dualbarBarBin(tables, j);
-    plan->barBin[j] = bin <= 256 ? bin : 512 - bin;
-  }
-}
-
 namespace {
 
-// |X[k]| of the 512-point real transform from the packed 256-point one.
-float splitMagnitude(const DualbarFastPlan& plan, const float* zr, const float* zi, int k) {
-  int a = k & 255, b = (256 - k) & 255;
-  float er = 0.5f * (zr[a] + zr[b]), ei = 0.5f * (zi[a] - zi[b]);
-  float orr = 0.5f * (zi[a] + zi[b]), oi = -0.5f * (zr[a] - zr[b]);
-  float wr = plan.splitRe[k], wi = plan.splitIm[k];
-  float xr = er + wr * orr - wi * oi, xi = ei + wr * oi + wi * orr;
-  return sqrtf(xr * xr + xi * xi);
+// Four floats handled as one. Where the target has no vector unit (the
+// 32-bit DLL's baseline), the compiler splits these into plain float
+// operations; the helpers are inlined, so the ABI note it gives about
+// passing vectors without SSE concerns no call that exists.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Lanes __attribute__((vector_size(16)));
+typedef float LanesUnaligned __attribute__((vector_size(16), aligned(4)));
+typedef int LaneIndex __attribute__((vector_size(16)));
+
+inline Lanes load(const float* p) { return *reinterpret_cast<const LanesUnaligned*>(p); }
+inline void store(float* p, Lanes v) { *reinterpret_cast<LanesUnaligned*>(p) = v; }
+
+inline Lanes squareRoot(Lanes v) {
+#ifdef __SSE__
+  return Lanes(_mm_sqrt_ps(__m128(v)));
+#else
+  for (int i = 0; i < 4; ++i) v[i] = sqrtf(v[i]);
+  return v;
+#endif
+}
+
+// Rows r0..r3 in, columns out: element t of row r becomes element r of row t.
+inline void transpose(Lanes& r0, Lanes& r1, Lanes& r2, Lanes& r3) {
+  const LaneIndex low = {0, 4, 1, 5}, high = {2, 6, 3, 7};
+  const LaneIndex front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
+  Lanes t0 = __builtin_shuffle(r0, r1, low), t1 = __builtin_shuffle(r2, r3, low);
+  Lanes t2 = __builtin_shuffle(r0, r1, high), t3 = __builtin_shuffle(r2, r3, high);
+  r0 = __builtin_shuffle(t0, t1, front);
+  r1 = __builtin_shuffle(t0, t1, back);
+  r2 = __builtin_shuffle(t2, t3, front);
+  r3 = __builtin_shuffle(t2, t3, back);
+}
+
+int reverse8(int m) {
+  int r = 0;
+  for (int bit = 0; bit < 8; ++bit) r |= ((m >> bit) & 1) << (7 - bit);
+  return r;
+}
+
+// Where the transform leaves Z[k]: decimation in frequency leaves bin k at
+// its bit-reversed index, and the last pass stores each group of four
+// transposed, which swaps the two lowest pairs of index bits.
+int packedPosition(int k) {
+  int p = reverse8(k & 255);
+  return (p & ~15) | ((p & 3) << 2) | ((p >> 2) & 3);
 }
 
 }  // namespace
 
-void dualbarBarMagnitudesFast(const DualbarFastPlan& plan, const int8_t waveform[2][kDualbarBands],
-                              float magnitudes[kDualbarBars], float* lowest) {
-  // Sample n of the transform is element n + 1 of the analyzer's array:
-  // both channels summed, negated and weighted. Pairs of samples go straight
-  // into the packed array in bit-reversed order.
-  float zr[256], zi[256];
-  for (int m = 0; m < 256; ++m) {
-    int e = 2 * m + 1;
-    zr[plan.reversed[m]] = plan.weight[e] * float(-(waveform[0][e] + waveform[1][e]));
-    zi[plan.reversed[m]] = plan.weight[e + 1] * float(-(waveform[0][e + 1] + waveform[1][e + 1]));
-  }
-  // The first stage needs no twiddles.
-  for (int a = 0; a < 256; a += 2) {
-    float tr = zr[a + 1], ti = zi[a + 1];
-    zr[a + 1] = zr[a] - tr;
-    zi[a + 1] = zi[a] - ti;
-    zr[a] += tr;
-    zi[a] += ti;
-  }
-  for (int half = 2; half < 256; half <<= 1) {
-    const float* twr = plan.twiddleRe + half - 1;
-    const float* twi = plan.twiddleIm + half - 1;
-    for (int start = 0; start < 256; start += 2 * half) {
-      float* ar = zr + start;
-      float* ai = zi + start;
-      float* br = ar + half;
-      float* bi = ai + half;
-      for (int j = 0; j < half; ++j) {
-        float tr = br[j] * twr[j] - bi[j] * twi[j], ti = br[j] * twi[j] + bi[j] * twr[j];
-        br[j] = ar[j] - tr;
-        bi[j] = ai[j] - ti;
-        ar[j] += tr;
-        ai[j] += ti;
+void dualbarPlanFast(const DualbarTables& tables, DualbarFastPlan* plan) {
+  const double pi = 3.14159265358979323846;
+  for (int q = 64, base = 0; q >= 4; base += 3 * q, q /= 4) {
+    for (int power = 1; power <= 3; ++power) {
+      for (int j = 0; j < q; ++j) {
+        double angle = 2 * pi * power * j / (4 * q);
+        plan->twiddleRe[base + (power - 1) * q + j] = float(cos(angle));
+        plan->twiddleIm[base + (power - 1) * q + j] = float(-sin(angle));
       }
     }
   }
-  for (int j = 0; j < kDualbarBars; ++j) magnitudes[j] = splitMagnitude(plan, zr, zi, plan.barBin[j]);
-  *lowest = splitMagnitude(plan, zr, zi, 0);
+  for (int m = 0; m < 256; ++m) {
+    // Element e is weighted e / 512 up to 256 and (512 - e) / 512 beyond.
+    int even = 2 * m + 1, odd = 2 * m + 2;
+    plan->weightRe[m] = -float(even <= 256 ? even : 512 - even) / 512.0f;
+    plan->weightIm[m] = -float(odd <= 256 ? odd : 512 - odd) / 512.0f;
+  }
+  // A real input's bins above 256 mirror those below: same magnitude. Bars
+  // that share a bin share its slot; bin 0 (the left bar) takes slot 0.
+  int slotOfBin[257];
+  for (int& s : slotOfBin) s = -1;
+  int bins = 0;
+  auto slotFor = [&](int bin) {
+    if (slotOfBin[bin] < 0) {
+      slotOfBin[bin] = bins;
+      plan->at[bins] = packedPosition(bin);
+      plan->mirror[bins] = packedPosition(256 - bin);
+      plan->splitRe[bins] = float(cos(2 * pi * bin / 512));
+      plan->splitIm[bins] = float(-sin(2 * pi * bin / 512));
+      ++bins;
+    }
+    return slotOfBin[bin];
+  };
+  slotFor(0);
+  for (int j = 0; j < kDualbarBars; ++j) {
+    int bin = dualbarBarBin(tables, j);
+    plan->barSlot[j] = uint8_t(slotFor(bin <= 256 ? bin : 512 - bin));
+  }
+  plan->bins = bins;
+  for (int s = bins; s < kDualbarFastBins; ++s) {  // padding: a harmless copy of bin 0
+    plan->at[s] = plan->at[0];
+    plan->mirror[s] = plan->mirror[0];
+    plan->splitRe[s] = plan->splitRe[0];
+    plan->splitIm[s] = plan->splitIm[0];
+  }
+}
+
+void dualbarBarMagnitudesFast(const DualbarFastPlan& plan, const int8_t waveform[2][kDualbarBands],
+                              float magnitudes[kDualbarBars], float* lowest) {
+  // Sample n of the transform is element n + 1 of the analyzer's array: both
+  // channels summed, negated and weighted. Even samples are the real parts,
+  // odd ones the imaginary parts, in natural order.
+  alignas(16) float zr[256];
+  alignas(16) float zi[256];
+  const int8_t* left = waveform[0] + 1;
+  const int8_t* right = waveform[1] + 1;
+  for (int m = 0; m < 256; ++m) {
+    zr[m] = plan.weightRe[m] * float(left[2 * m] + right[2 * m]);
+    zi[m] = plan.weightIm[m] * float(left[2 * m + 1] + right[2 * m + 1]);
+  }
+  // Decimation in frequency down to groups of four, two stages per pass
+  // (radix 4), four butterflies at once.
+  for (int q = 64, base = 0; q >= 4; base += 3 * q, q /= 4) {
+    const float* w1r = plan.twiddleRe + base;
+    const float* w1i = plan.twiddleIm + base;
+    for (int start = 0; start < 256; start += 4 * q) {
+      float* r = zr + start;
+      float* i = zi + start;
+      for (int j = 0; j < q; j += 4) {
+        Lanes x0r = load(r + j), x0i = load(i + j), x1r = load(r + j + q), x1i = load(i + j + q);
+        Lanes x2r = load(r + j + 2 * q), x2i = load(i + j + 2 * q);
+        Lanes x3r = load(r + j + 3 * q), x3i = load(i + j + 3 * q);
+        Lanes sr = x0r + x2r, si = x0i + x2i, dr = x0r - x2r, di = x0i - x2i;
+        Lanes tr = x1r + x3r, ti = x1i + x3i, er = x1r - x3r, ei = x1i - x3i;
+        store(r + j, sr + tr);
+        store(i + j, si + ti);
+        // (s - t) W^2, (d - i e) W and (d + i e) W^3.
+        Lanes ur = sr - tr, ui = si - ti;
+        Lanes ar = load(w1r + j + q), ai = load(w1i + j + q);
+        store(r + j + q, ur * ar - ui * ai);
+        store(i + j + q, ur * ai + ui * ar);
+        Lanes vr = dr + ei, vi = di - er;
+        ar = load(w1r + j);
+        ai = load(w1i + j);
+        store(r + j + 2 * q, vr * ar - vi * ai);
+        store(i + j + 2 * q, vr * ai + vi * ar);
+        vr = dr - ei;
+        vi = di + er;
+        ar = load(w1r + j + 2 * q);
+        ai = load(w1i + j + 2 * q);
+        store(r + j + 3 * q, vr * ar - vi * ai);
+        store(i + j + 3 * q, vr * ai + vi * ar);
+      }
+    }
+  }
+  // The last two stages (twiddles 1 and -i) on four groups of four at a
+  // time, turned so that each lane holds one group; the results stay turned.
+  for (int q = 0; q < 256; q += 16) {
+    Lanes r0 = load(zr + q), r1 = load(zr + q + 4), r2 = load(zr + q + 8), r3 = load(zr + q + 12);
+    Lanes i0 = load(zi + q), i1 = load(zi + q + 4), i2 = load(zi + q + 8), i3 = load(zi + q + 12);
+    transpose(r0, r1, r2, r3);
+    transpose(i0, i1, i2, i3);
+    Lanes b0r = r0 + r2, b0i = i0 + i2, b2r = r0 - r2, b2i = i0 - i2;
+    Lanes b1r = r1 + r3, b1i = i1 + i3, b3r = i1 - i3, b3i = r3 - r1;  // (x1 - x3) times -i
+    store(zr + q, b0r + b1r);
+    store(zi + q, b0i + b1i);
+    store(zr + q + 4, b0r - b1r);
+    store(zi + q + 4, b0i - b1i);
+    store(zr + q + 8, b2r + b3r);
+    store(zi + q + 8, b2i + b3i);
+    store(zr + q + 12, b2r - b3r);
+    store(zi + q + 12, b2i - b3i);
+  }
+  // |X[k]| of the 512-point real transform from Z[k] and Z[256 - k], four
+  // bins at a time.
+  alignas(16) float slots[kDualbarFastBins];
+  const Lanes half = {0.5f, 0.5f, 0.5f, 0.5f};
+  for (int s = 0; s < plan.bins; s += 4) {
+    const int* a = plan.at + s;
+    const int* b = plan.mirror + s;
+    Lanes ar = {zr[a[0]], zr[a[1]], zr[a[2]], zr[a[3]]};
+    Lanes ai = {zi[a[0]], zi[a[1]], zi[a[2]], zi[a[3]]};
+    Lanes br = {zr[b[0]], zr[b[1]], zr[b[2]], zr[b[3]]};
+    Lanes bi = {zi[b[0]], zi[b[1]], zi[b[2]], zi[b[3]]};
+    Lanes er = half * (ar + br), ei = half * (ai - bi);
+    Lanes orr = half * (ai + bi), oi = -half * (ar - br);
+    Lanes wr = load(plan.splitRe + s), wi = load(plan.splitIm + s);
+    Lanes xr = er + wr * orr - wi * oi, xi = ei + wr * oi + wi * orr;
+    store(slots + s, squareRoot(xr * xr + xi * xi));
+  }
+  for (int j = 0; j < kDualbarBars; ++j) magnitudes[j] = slots[plan.barSlot[j]];
+  *lowest = slots[0];
 }
 
 int dualbarBarTarget(const DualbarTables& tables, float v) {

@@ -49,16 +49,25 @@ void dualbarBarMagnitudes(const DualbarTables& tables, const int8_t waveform[2][
                           float magnitudes[kDualbarBars], float* lowest);
 
 // The DLL's equivalent of dualbarBarMagnitudes: the 512 real inputs packed
-// into one 256-point complex transform over precomputed twiddles, untangled
-// only at the bins the bars read. No allocation per frame.
+// into one 256-point complex transform (decimation in frequency, four lanes
+// at a time where the compiler has vectors), untangled only at the distinct
+// bins the bars read. The plan holds everything that does not depend on the
+// frame; no allocation per frame.
+enum { kDualbarFastBins = 88 };  // the distinct bins read, bin 0 included, padded to 4
 struct DualbarFastPlan {
-  // Stage s (half size h = 2^s) reads its h twiddles e^(-2 pi i j / 2h)
-  // from entry h - 1 on, so every stage walks its own contiguous run.
-  float twiddleRe[256], twiddleIm[256];
-  float splitRe[257], splitIm[257];      // e^(-2 pi i k / 512)
-  uint8_t reversed[256];
-  float weight[513];                     // the triangular window per element
-  int barBin[kDualbarBars];              // bins, folded to 0..256
+  // The radix-4 passes over blocks of 4q (q = 64, 16, 4) read W^1, W^2 and
+  // W^3 for W = e^(-2 pi i j / 4q), j < q, as three contiguous runs of q
+  // from entry 0, 192 and 240.
+  alignas(16) float twiddleRe[252];
+  alignas(16) float twiddleIm[252];
+  alignas(16) float weightRe[256];   // minus the window of sample 2m (element 2m + 1)
+  alignas(16) float weightIm[256];   // minus the window of sample 2m + 1
+  // Per distinct bin k: where Z[k] and Z[256 - k] end up, and e^(-2 pi i k / 512).
+  int at[kDualbarFastBins], mirror[kDualbarFastBins];
+  alignas(16) float splitRe[kDualbarFastBins];
+  alignas(16) float splitIm[kDualbarFastBins];
+  int bins;                          // distinct bins in use; slot 0 is bin 0
+  uint8_t barSlot[kDualbarBars];     // the slot whose magnitude bar j shows
 };
 void dualbarPlanFast(const DualbarTables& tables, DualbarFastPlan* plan);
 void dualbarBarMagnitudesFast(const DualbarFastPlan& plan, const int8_t waveform[2][kDualbarBands],

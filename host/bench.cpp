@@ -53,6 +53,8 @@ BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& pl
     if (window) result.floorUs = windowCopyFloorUs(window, kFloorRepetitions);
     else result.floorNote = "no visible window to copy";
   }
+  if (result.kind == FrameKind::OpenGl)
+    result.floorUs = swapFloorUs(kFloorRepetitions, &result.floorNote);
   std::vector<double> times;
   times.reserve(renders);
   LARGE_INTEGER before, after;

@@ -1,6 +1,7 @@
 #include "frame_floor.h"
 
 #include <ddraw.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,5 +146,39 @@ double windowCopyFloorUs(HWND window, int repetitions) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(window, target);
+  return medianOf(times);
+}
+
+// An export of the OpenGL library the module loaded, or null.
+template <typename Fn>
+Fn glEntry(HMODULE gl, const char* name) {
+  return gl ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(gl, name))) : nullptr;
+}
+
+double swapFloorUs(int repetitions, std::string* why) {
+  HMODULE gl = GetModuleHandleA("opengl32.dll");
+  auto currentContext = glEntry<decltype(&::wglGetCurrentContext)>(gl, "wglGetCurrentContext");
+  auto currentDc = glEntry<decltype(&::wglGetCurrentDC)>(gl, "wglGetCurrentDC");
+  auto clear = glEntry<decltype(&::glClear)>(gl, "glClear");
+  auto finish = glEntry<decltype(&::glFinish)>(gl, "glFinish");
+  if (!currentContext || !currentDc || !clear || !finish) {
+    *why = "opengl32.dll is not loaded";
+    return -1;
+  }
+  HDC dc = currentContext() ? currentDc() : NULL;
+  if (!dc) {
+    *why = "no OpenGL context current on the module's thread";
+    return -1;
+  }
+  std::vector<double> times;
+  for (int i = 0; i < repetitions; ++i) {
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    finish();
+    SwapBuffers(dc);
+    QueryPerformanceCounter(&after);
+    times.push_back(elapsedUs(before, after));
+  }
   return medianOf(times);
 }

@@ -5,7 +5,7 @@
 //        Without a script: runs the module interactively until it asks to stop.
 //   host --configure DLL [--module N]
 //   host --list DLL
-//   host --bench DLL|DIR [--renders N]
+//   host --bench DLL|DIR [--renders N] [--size normal|double]
 //   host --validate DLL [--renders N]
 #include <windows.h>
 
@@ -26,7 +26,7 @@
 namespace {
 
 struct Options {
-  std::string mode, target, wav, script, steps, out = ".";
+  std::string mode, target, wav, script, steps, out = ".", size = "normal";
   int module = 0, renders = 0, channels = 0;
   bool fast = false;
 };
@@ -57,6 +57,7 @@ bool parseOptions(int argc, char** argv, Options* o) {
     else if (a == "--script") ok = value(&o->script);
     else if (a == "--steps") ok = value(&o->steps);
     else if (a == "--out") ok = value(&o->out);
+    else if (a == "--size") ok = value(&o->size) && (o->size == "normal" || o->size == "double");
     else if (a == "--fast") o->fast = true;
     else ok = false;
     if (!ok) {
@@ -108,6 +109,11 @@ int runList(const Options& o) {
 int runBench(const Options& o, Player& player) {
   // The renderer decides what a DirectDraw frame costs, floor included.
   printf("Direct3D renderer: %s\n", direct3dRenderer().c_str());
+  // Modules glued to the player draw at twice the scale when it is doubled.
+  if (o.size == "double") {
+    player.setSize(PlayerSize::Double);
+    printf("player window at double size\n");
+  }
   std::vector<BenchResult> results;
   for (const std::string& file : libraryFiles(o.target)) {
     std::string error;
@@ -177,8 +183,8 @@ int main(int argc, char** argv) {
     fprintf(stderr,
             "usage: host --plugin DLL [--module N] [--wav FILE] [--script FILE | --steps S]"
             " [--out DIR] [--fast]\n"
-            "       host --configure DLL [--module N] | --list DLL | --bench DLL|DIR"
-            " | --validate DLL\n");
+            "       host --configure DLL [--module N] | --list DLL"
+            " | --bench DLL|DIR [--size normal|double] | --validate DLL\n");
     return 2;
   }
   if (o.mode == "list") return runList(o);

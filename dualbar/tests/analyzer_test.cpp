@@ -172,6 +172,7 @@ TEST_F(DualbarAnalyzer, FastTransformGivesTheReferencesBarsOnALargeCorpus) {
     for (int& p : row) p = 23;
   }
   int frames = 0, mismatches = 0;
+  double worstError = 0;  // relative to the frame's largest magnitude
   for (int frame = 0; frame < 4000; ++frame, ++frames) {
     int8_t wave[2][kDualbarBands];
     if (frame % 2 == 0) {
@@ -188,7 +189,13 @@ TEST_F(DualbarAnalyzer, FastTransformGivesTheReferencesBarsOnALargeCorpus) {
     float reference[kDualbarBars], fast[kDualbarBars], lowReference, lowFast;
     dualbarBarMagnitudes(tables_, wave, reference, &lowReference);
     dualbarBarMagnitudesFast(plan, wave, fast, &lowFast);
+    float re[kDualbarArray], im[kDualbarArray], largest = 1;
+    dualbarFillInput(wave, re, im);
+    dualbarTransform(tables_, re, im);
+    for (int e = 1; e <= kDualbarPoints; ++e) largest = std::max(largest, hypotf(re[e], im[e]));
+    worstError = std::max(worstError, double(fabsf(lowFast - lowReference)) / largest);
     for (int j = 0; j < kDualbarBars; ++j) {
+      worstError = std::max(worstError, double(fabsf(fast[j] - reference[j])) / largest);
       int tr = dualbarBarTarget(tables_, reference[j]), tf = dualbarBarTarget(tables_, fast[j]);
       dualbarPeakStep(&peaks[0][j], tr);
       dualbarPeakStep(&peaks[1][j], tf);
@@ -205,6 +212,7 @@ TEST_F(DualbarAnalyzer, FastTransformGivesTheReferencesBarsOnALargeCorpus) {
     if (lr != lf || leftPeaks[0] != leftPeaks[1]) ++mismatches;
   }
   EXPECT_EQ(mismatches, 0) << "over " << frames << " frames";
+  EXPECT_LT(worstError, 1e-5) << "largest magnitude error, relative to the frame's peak";
 }
 
 TEST(DualbarPeak, JumpsUpAndSinksARowPerFrame) {

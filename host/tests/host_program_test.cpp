@@ -30,6 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {"FAILED", "thread still running, from CreateThread"}},
         ValidationCase{{"host/tracker/hooky_vis.dll", false}, 1,
                        {"FAILED", "hook 0x", "from SetWindowsHookExA"}},
+        ValidationCase{{"host/tracker/leaky_gl_vis.dll", false}, 1,
+                       {"FAILED", "glcontext 0x", "from wglCreateContext"}},
         ValidationCase{{"host/tracker/silent_close_vis.dll", false}, 1,
                        {"FAILED", "window closed mid-run: closing the window posted no quit "
                                   "message"}}),
@@ -47,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(Dist, EveryPlugin,
 INSTANTIATE_TEST_SUITE_P(
     Windowed, Bench,
     ::testing::Values(BenchCase{{"barlight.dll", true}, "Spectrum Analyzer", true, false, nullptr},
+                      // Its floor is a clear and a swap of its own context.
+                      BenchCase{{"balls.dll", true}, "Brontide (OpenGL) v0.1 / Rectangles", true,
+                                true, nullptr},
                       // Its window stays hidden: nothing on screen to copy.
                       BenchCase{{"host/tracker/tidy_vis.dll", false}, "Tidy fixture", false,
                                 false, "no floor for Tidy fixture / Tidy fixture: no visible"}),
