@@ -29,7 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{{"host/tracker/runaway_vis.dll", false}, 1,
                        {"FAILED", "thread still running, from CreateThread"}},
         ValidationCase{{"host/tracker/hooky_vis.dll", false}, 1,
-                       {"FAILED", "hook 0x", "from SetWindowsHookExA"}}),
+                       {"FAILED", "hook 0x", "from SetWindowsHookExA"}},
+        ValidationCase{{"host/tracker/tidy_gl_vis.dll", false}, 0, {"PASSED"}},
+        ValidationCase{{"host/tracker/leaky_gl_vis.dll", false}, 1,
+                       {"FAILED", "from wglCreateContext"}}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) {
       return host_test::nameOf(info.param.library.path);
     });

@@ -9,9 +9,11 @@
 
 namespace {
 
-enum Kind { kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kDdraw, kThread, kKindCount };
+enum Kind {
+  kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kDdraw, kThread, kGlContext, kKindCount
+};
 const char* const kKindNames[kKindCount] = {"dc",    "gdiobj", "window", "dialog", "class",
-                                            "timer", "hook",   "ddraw",  "thread"};
+                                            "timer", "hook",   "ddraw",  "thread", "glrc"};
 
 struct Record {
   Kind kind;
@@ -243,7 +245,8 @@ void noteClassUnregistered(BOOL succeeded) {
   X(user32, RegisterClassExA) X(user32, RegisterClassExW) X(user32, UnregisterClassA)       \
   X(user32, UnregisterClassW) X(user32, SetTimer) X(user32, KillTimer)                      \
   X(user32, SetWindowsHookExA) X(user32, SetWindowsHookExW) X(user32, UnhookWindowsHookEx) \
-  X(ddraw, DirectDrawCreate) X(kernel32, CreateThread) X(msvcrt, _beginthreadex)
+  X(ddraw, DirectDrawCreate) X(kernel32, CreateThread) X(msvcrt, _beginthreadex)       \
+  X(opengl32, wglCreateContext) X(opengl32, wglDeleteContext)
 
 #define IMPORT_INDEX(dll, fn) kImport_##fn,
 enum ImportIndex { TRACKED_IMPORTS(IMPORT_INDEX) kImportCount };
@@ -459,6 +462,19 @@ SET_HOOK(SetWindowsHookExW)
 BOOL WINAPI track_UnhookWindowsHookEx(HHOOK hook) {
   BOOL ok = REAL(UnhookWindowsHookEx)(hook);
   if (ok) noteReleased(kHook, (uintptr_t)hook);
+  return ok;
+}
+
+HGLRC WINAPI track_wglCreateContext(HDC dc) {
+  HGLRC made = REAL(wglCreateContext)(dc);
+  noteCreated(kGlContext, "wglCreateContext", made);
+  return made;
+}
+
+BOOL WINAPI track_wglDeleteContext(HGLRC context) {
+  Guard guard;
+  BOOL ok = REAL(wglDeleteContext)(context);
+  if (ok) noteReleased(kGlContext, (uintptr_t)context);
   return ok;
 }
 

@@ -1,5 +1,5 @@
-// Counts what one loaded DLL creates and releases through USER32, GDI32 and
-// DirectDraw (and the threads it starts through KERNEL32 and the C runtime),
+// Counts what one loaded DLL creates and releases through USER32, GDI32,
+// OpenGL's WGL and DirectDraw (and the threads it starts through KERNEL32 and the C runtime),
 // by redirecting that DLL's import address table entries to counting wrappers.
 //
 // Wine's GetGuiResources always answers 0, so the validator cannot ask the
@@ -36,6 +36,8 @@
 //   "thread"  CreateThread, _beginthreadex -> released once the thread has
 //             ended by the time of the check: a library may be unloaded right
 //             after quit, so no thread of its own may still be running.
+//   "glrc"    wglCreateContext -> wglDeleteContext (the device contexts a GL
+//             module fetches for it are "dc" records like any other).
 // A release call that fails does not count. created(kind) - released(kind)
 // is always the number of outstanding handles of that kind.
 #pragma once
