@@ -11,46 +11,99 @@ namespace {
 // A whole number halved `halvings` times and cut toward zero, as the float
 // would be: halving a float is exact, and once below 1 in size it cuts to 0
 // whatever rounding the tiny values see.
-inline int32_t halvedTowardZero(int32_t value, uint32_t halvings) {
+inline int32_t halvedTowardZero(int32_t value, int halvings) {
   if (halvings >= 31) return 0;
   return value >= 0 ? value >> halvings : -((-value) >> halvings);
 }
 
+// Ascending cell numbers, at most one entry per cell.
+struct CellList {
+  int16_t cell[kWaveCells];
+  int count;
+};
+
 }  // namespace
 
+// A cell's result depends only on its stored number and on how many
+// halvings came between that store and its visit. A pass's halvings are its
+// overflows: cell k in pass p+1 has been halved by the overflows of pass p
+// after k and those of pass p+1 before k. So a cell whose number did not
+// change in pass p, that did not overflow, and whose halving count is the
+// same as in pass p, gives the same number again and need not be visited.
+// Counted that way, the ~2,000 passes of a constant full-scale wave visit a
+// few cells each instead of all 465, with the same result as the literal
+// passes (the native tests keep those as the reference).
 int updateWaveSurface(WaveSurface* surface, const int8_t* samples) {
-  // Each cell keeps the whole number it last stored and the count of
-  // halvings that had happened when it stored it; its height is that number
-  // halved by every halving since. The ring is 0 and halving keeps it 0.
   int32_t value[kWaveCells];
-  uint32_t storedAt[kWaveCells];
   int32_t added[kWaveCells];
   for (int k = 0; k < kWaveCells; ++k) {
-    const float h = surface->height[1 + k / (kWaveColumns - 2)][1 + k % (kWaveColumns - 2)];
-    value[k] = int32_t(h);  // cut toward zero, as every later read cuts it
-    storedAt[k] = 0;
+    // Cut toward zero, as every later read would cut it.
+    value[k] = int32_t(surface->height[1 + k / (kWaveColumns - 2)][1 + k % (kWaveColumns - 2)]);
     added[k] = samples[k] >> 1;
   }
-  uint32_t halvings = 0;
+  // Overflows of the pass before the last, of the last and of this one;
+  // cells the last pass changed. The first pass visits every cell.
+  CellList lists[4];
+  CellList* before = &lists[0];
+  CellList* last = &lists[1];
+  CellList* now = &lists[2];
+  CellList* changed = &lists[3];
+  CellList changedNow;
+  before->count = last->count = 0;
+  for (int k = 0; k < kWaveCells; ++k) changed->cell[k] = int16_t(k);
+  changed->count = kWaveCells;
+
   int passes = 0;
-  bool overflowed;
   do {
-    overflowed = false;
     ++passes;
-    for (int k = 0; k < kWaveCells; ++k) {
-      int32_t n = added[k] + halvedTowardZero(value[k], halvings - storedAt[k]);
-      if (n > 0) --n;
-      else if (n < 0) ++n;
-      if (n < -128 || n > 128) {
-        ++halvings;
-        n >>= 1;
-        overflowed = true;
+    now->count = 0;
+    changedNow.count = 0;
+    int iBefore = 0, iLast = 0, iChanged = 0;
+    int k = 0;
+    while (k < kWaveCells) {
+      while (iBefore < before->count && before->cell[iBefore] < k) ++iBefore;
+      while (iLast < last->count && last->cell[iLast] < k) ++iLast;
+      while (iChanged < changed->count && changed->cell[iChanged] < k) ++iChanged;
+      const bool inBefore = iBefore < before->count && before->cell[iBefore] == k;
+      const bool inLast = iLast < last->count && last->cell[iLast] == k;
+      const bool inChanged = iChanged < changed->count && changed->cell[iChanged] == k;
+      // Halvings seen at k: in the last pass, and in this one.
+      const int lastAfter = last->count - iLast - (inLast ? 1 : 0);
+      const int beforeAfter = before->count - iBefore - (inBefore ? 1 : 0);
+      const int halvings = lastAfter + now->count;
+      const int halvingsLastPass = beforeAfter + iLast;
+      if (inChanged || inLast || halvings != halvingsLastPass) {
+        int32_t n = added[k] + halvedTowardZero(value[k], halvings);
+        if (n > 0) --n;
+        else if (n < 0) ++n;
+        if (n < -128 || n > 128) {
+          n >>= 1;
+          now->cell[now->count++] = int16_t(k);
+        }
+        if (n != value[k]) changedNow.cell[changedNow.count++] = int16_t(k);
+        value[k] = n;
+        ++k;
+        continue;
       }
-      value[k] = n;
-      storedAt[k] = halvings;
+      // Nothing can differ before the next cell that is in a list (the
+      // halving counts only change at list members).
+      if (inBefore) {
+        ++k;
+        continue;
+      }
+      int next = kWaveCells;
+      if (iBefore < before->count && before->cell[iBefore] < next) next = before->cell[iBefore];
+      if (iLast < last->count && last->cell[iLast] < next) next = last->cell[iLast];
+      if (iChanged < changed->count && changed->cell[iChanged] < next) next = changed->cell[iChanged];
+      k = next;
     }
-  } while (overflowed);
-  // The last pass stored every cell after its last halving: all whole numbers.
+    CellList* spare = before;
+    before = last;
+    last = now;
+    now = spare;
+    *changed = changedNow;
+  } while (last->count > 0);
+  // The last pass had no overflow: every cell holds a whole number.
   for (int k = 0; k < kWaveCells; ++k)
     surface->height[1 + k / (kWaveColumns - 2)][1 + k % (kWaveColumns - 2)] = float(value[k]);
   return passes;

@@ -108,11 +108,11 @@ TEST(WaveSurface, ConstantFullScaleOverflowsOnTheThirdFrame) {
 TEST(WaveSurface, CountedHalvingsMatchTheLiteralPassesOnASeededCorpus) {
   std::mt19937 random(20261216);
   int maxPasses = 0;
-  for (int run = 0; run < 60; ++run) {
+  for (int run = 0; run < 64; ++run) {
     WaveSurface fast, literal;
     clearWaveSurface(&fast);
     clearWaveSurface(&literal);
-    const int kind = run % 6;
+    const int kind = run % 8;
     for (int frame = 0; frame < 12; ++frame) {
       int8_t samples[576];
       for (int k = 0; k < 576; ++k) {
@@ -123,6 +123,8 @@ TEST(WaveSurface, CountedHalvingsMatchTheLiteralPassesOnASeededCorpus) {
           case 2: v = (k / 37 + frame) % 2 ? 120 : -120; break;           // square wave
           case 3: v = random() % 17 == 0 ? int(random() % 256) - 128 : 0; break;  // sparse spikes
           case 4: v = 127 - int(random() % 8); break;                     // near full scale
+          case 5: v = (k / 50) % 2 ? 127 : 0; break;                      // loud stretches
+          case 6: v = frame % 2 ? 127 : -128; break;                      // flips each frame
           default: v = int(100 * ((k * (frame + 3)) % 64) / 63.0) - 50; break;   // saw
         }
         samples[k] = int8_t(v);
