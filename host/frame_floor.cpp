@@ -1,5 +1,7 @@
 #include "frame_floor.h"
 
+#include <GL/gl.h>
+
 #include <ddraw.h>
 
 #include <algorithm>
@@ -145,5 +147,35 @@ double windowCopyFloorUs(HWND window, int repetitions) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(window, target);
+  return medianOf(times);
+}
+
+double glSwapFloorUs(HWND window, int repetitions) {
+  RECT client;
+  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return -1;
+  HDC dc = GetDC(window);
+  // A context of our own on the module's window, which has its pixel format
+  // already; the module's context is put back on the same window after.
+  HGLRC moduleContext = wglGetCurrentContext();
+  HGLRC own = wglCreateContext(dc);
+  if (!own || !wglMakeCurrent(dc, own)) {
+    if (own) wglDeleteContext(own);
+    ReleaseDC(window, dc);
+    return -1;
+  }
+  glViewport(0, 0, client.right, client.bottom);
+  std::vector<double> times;
+  for (int i = 0; i < repetitions; ++i) {
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+    SwapBuffers(dc);
+    QueryPerformanceCounter(&after);
+    times.push_back(elapsedUs(before, after));
+  }
+  wglMakeCurrent(moduleContext ? dc : NULL, moduleContext);
+  wglDeleteContext(own);
+  ReleaseDC(window, dc);
   return medianOf(times);
 }
