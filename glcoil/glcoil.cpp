@@ -198,13 +198,11 @@ bool createContext(int moduleIndex) {
   return gContext != NULL;
 }
 
-void sendVertices(const SceneVertex* vertices, int count) {
-  for (int i = 0; i < count; ++i) {
-    const SceneVertex& v = vertices[i];
-    glTexCoord2f(v.s, v.t);
-    glColor3f(v.r, v.g, v.b);
-    glVertex3f(v.x, v.y, v.z);
-  }
+// One call per primitive run instead of three per vertex: SceneVertex is
+// laid out exactly as GL 1.1's interleaved texture, colour, position format.
+void drawVertices(GLenum mode, const SceneVertex* vertices, int count) {
+  glInterleavedArrays(GL_T2F_C3F_V3F, sizeof(SceneVertex), vertices);
+  glDrawArrays(mode, 0, count);
 }
 
 // A frame's device context with the context current on it, or NULL when
@@ -276,9 +274,7 @@ int renderOscilloscope(VisModule* module) {
   glRotated(gAngleZ, 0, 0, 1);
   updateWaveSurface(&gSurface, module->waveformData[0]);
   buildWaveTriangles(gSurface, gTriangles);
-  glBegin(GL_TRIANGLES);
-  sendVertices(gTriangles, kWaveVertices);
-  glEnd();
+  drawVertices(GL_TRIANGLES, gTriangles, kWaveVertices);
   endFrame(dc);
   return 0;
 }
@@ -297,9 +293,7 @@ int renderSpectrum(VisModule* module) {
   glNormal3d(0, 1, 0);
   for (int k = 0; k < kSpectrumStrips; ++k) {
     buildSpectrumStrip(gHistory, k, gStrip);
-    glBegin(GL_QUAD_STRIP);
-    sendVertices(gStrip, kStripVertices);
-    glEnd();
+    drawVertices(GL_QUAD_STRIP, gStrip, kStripVertices);
   }
   endFrame(dc);
   return 0;

@@ -38,6 +38,8 @@ struct SceneVertex {
   float r, g, b;     // colour, multiplied into the texture
   float x, y, z;     // position
 };
+// Handed to GL as one interleaved array (texture, colour, position).
+static_assert(sizeof(SceneVertex) == 8 * sizeof(float), "SceneVertex is packed");
 
 // Vertex (a, j) of the surface: x = 8j - 124, z = 16a - 124, y the height;
 // yellow where flat, red at +-128; the texture spans 255 units.
