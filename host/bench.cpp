@@ -48,13 +48,13 @@ BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& pl
     session.render(blocks[i % kDistinctBlocks]);
     session.pumpMessages();
   }
-  if (result.kind == FrameKind::Window) {
+  if (result.kind == FrameKind::Window || result.kind == FrameKind::OpenGl) {
     HWND window = visibleClientWindow(threadWindows(GetCurrentThreadId()), player.window());
-    if (window) result.floorUs = windowCopyFloorUs(window, kFloorRepetitions);
-    else result.floorNote = "no visible window to copy";
+    if (!window) result.floorNote = "no visible window to copy";
+    else if (result.kind == FrameKind::Window) result.floorUs = windowCopyFloorUs(window, kFloorRepetitions);
+    else result.floorUs = glSwapFloorUs(window, kFloorRepetitions);
+    if (window && result.floorUs < 0) result.floorNote = "no GL context on the module's window";
   }
-  if (result.kind == FrameKind::OpenGl)
-    result.floorUs = swapFloorUs(kFloorRepetitions, &result.floorNote);
   std::vector<double> times;
   times.reserve(renders);
   LARGE_INTEGER before, after;

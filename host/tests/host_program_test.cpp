@@ -30,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"FAILED", "thread still running, from CreateThread"}},
         ValidationCase{{"host/tracker/hooky_vis.dll", false}, 1,
                        {"FAILED", "hook 0x", "from SetWindowsHookExA"}},
+        ValidationCase{{"host/tracker/tidy_gl_vis.dll", false}, 0, {"PASSED"}},
         ValidationCase{{"host/tracker/leaky_gl_vis.dll", false}, 1,
                        {"FAILED", "glcontext 0x", "from wglCreateContext"}},
         ValidationCase{{"host/tracker/tidy_glide_vis.dll", false}, 0, {"PASSED"}},
