@@ -135,7 +135,7 @@ bool Validator::closeModuleWindows() {
     char name[16] = "";
     GetClassNameA(window, name, sizeof name);
     bool libraryClass =
-        GetClassLongPtrA(window, GCLP_HMODULE) == (LONG_PTR)library_.instance();
+        GetClassLongPtrA(window, GCLP_HMODULE) == (ULONG_PTR)library_.instance();
     if (libraryClass || (IsWindowVisible(window) && lstrcmpiA(name, "ListBox") != 0))
       ownProcedure = true;
     SendMessageA(window, WM_CLOSE, 0, 0);
