@@ -48,19 +48,20 @@ BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& pl
     session.render(blocks[i % kDistinctBlocks]);
     session.pumpMessages();
   }
-  if (result.kind == FrameKind::Window) {
+  if (result.kind == FrameKind::Window || result.kind == FrameKind::OpenGl) {
     HWND window = visibleClientWindow(threadWindows(GetCurrentThreadId()), player.window());
-    if (window) result.floorUs = windowCopyFloorUs(window, kFloorRepetitions);
-    else result.floorNote = "no visible window to copy";
+    if (!window) result.floorNote = "no visible window to copy";
+    else if (result.kind == FrameKind::Window) result.floorUs = windowCopyFloorUs(window, kFloorRepetitions);
+    else result.floorUs = glSwapFloorUs(window, kFloorRepetitions);
+    if (window && result.floorUs < 0) result.floorNote = "no GL context on the module's window";
   }
-  if (result.kind == FrameKind::OpenGl)
-    result.floorUs = swapFloorUs(kFloorRepetitions, &result.floorNote);
   std::vector<double> times;
   times.reserve(renders);
   LARGE_INTEGER before, after;
   double cpuStart = threadCpuSeconds();
   for (int i = 0; i < renders; ++i) {
     fillVisData(module, blocks[i % kDistinctBlocks]);  // Tunavo's work, not the module's
+    player.setPosition(i * 25);   // the song plays on, one 25 ms block per render
     QueryPerformanceCounter(&before);
     module->render(module);
     QueryPerformanceCounter(&after);
@@ -84,6 +85,9 @@ bool benchLibrary(const std::string& path, Player& player, int renders,
                   std::vector<BenchResult>* results, std::string* error) {
   VisLibrary library;
   if (!library.load(path, error)) return false;
+  // The song's path in the title, as for validation; ./run bench puts
+  // lyrics for it beside the copies.
+  player.setTitle(songBeside(path, "bench.mp3"));
   for (VisModule* module : library.modules()) {
     results->push_back(benchModule(library, module, player, std::max(renders, 1)));
   }

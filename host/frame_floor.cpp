@@ -1,7 +1,8 @@
 #include "frame_floor.h"
 
-#include <ddraw.h>
 #include <GL/gl.h>
+
+#include <ddraw.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -149,36 +150,32 @@ double windowCopyFloorUs(HWND window, int repetitions) {
   return medianOf(times);
 }
 
-// An export of the OpenGL library the module loaded, or null.
-template <typename Fn>
-Fn glEntry(HMODULE gl, const char* name) {
-  return gl ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(gl, name))) : nullptr;
-}
-
-double swapFloorUs(int repetitions, std::string* why) {
-  HMODULE gl = GetModuleHandleA("opengl32.dll");
-  auto currentContext = glEntry<decltype(&::wglGetCurrentContext)>(gl, "wglGetCurrentContext");
-  auto currentDc = glEntry<decltype(&::wglGetCurrentDC)>(gl, "wglGetCurrentDC");
-  auto clear = glEntry<decltype(&::glClear)>(gl, "glClear");
-  auto finish = glEntry<decltype(&::glFinish)>(gl, "glFinish");
-  if (!currentContext || !currentDc || !clear || !finish) {
-    *why = "opengl32.dll is not loaded";
+double glSwapFloorUs(HWND window, int repetitions) {
+  RECT client;
+  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return -1;
+  HDC dc = GetDC(window);
+  // A context of our own on the module's window, which has its pixel format
+  // already; the module's context is put back on the same window after.
+  HGLRC moduleContext = wglGetCurrentContext();
+  HGLRC own = wglCreateContext(dc);
+  if (!own || !wglMakeCurrent(dc, own)) {
+    if (own) wglDeleteContext(own);
+    ReleaseDC(window, dc);
     return -1;
   }
-  HDC dc = currentContext() ? currentDc() : NULL;
-  if (!dc) {
-    *why = "no OpenGL context current on the module's thread";
-    return -1;
-  }
+  glViewport(0, 0, client.right, client.bottom);
   std::vector<double> times;
   for (int i = 0; i < repetitions; ++i) {
     LARGE_INTEGER before, after;
     QueryPerformanceCounter(&before);
-    clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    finish();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
     SwapBuffers(dc);
     QueryPerformanceCounter(&after);
     times.push_back(elapsedUs(before, after));
   }
+  wglMakeCurrent(moduleContext ? dc : NULL, moduleContext);
+  wglDeleteContext(own);
+  ReleaseDC(window, dc);
   return medianOf(times);
 }

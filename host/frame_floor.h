@@ -30,13 +30,12 @@ double lockFloorUs(int repetitions, std::string* why);
 // calling thread (the window's own). Negative when the window has no area.
 double windowCopyFloorUs(HWND window, int repetitions);
 
-// The median microseconds of one frame's unavoidable OpenGL work, a clear of
-// colour and depth, glFinish and SwapBuffers, on the context current on the
-// calling thread (an OpenGL module's own, on its own window), over
-// `repetitions` frames. The functions come from the opengl32.dll the module
-// loaded, so the host itself links none. Negative, with the reason in *why,
-// when no context is current.
-double swapFloorUs(int repetitions, std::string* why);
+// The median microseconds of one clear of colour and depth, glFinish and
+// SwapBuffers of `window`'s client area, through a WGL context of the
+// caller's own on the window (whose pixel format is set already), over
+// `repetitions` frames, on the window's thread. The context current before
+// is made current again on the window. Negative when no context can be had.
+double glSwapFloorUs(HWND window, int repetitions);
 
 // Microseconds between two performance-counter readings.
 double elapsedUs(const LARGE_INTEGER& from, const LARGE_INTEGER& to);

@@ -17,3 +17,8 @@ struct PlayerTitle {
 };
 
 std::string playerWindowText(const PlayerTitle& title);
+
+// A playing song named by its full path, in the folder of `libraryPath` (up
+// to its last backslash): the title of a player whose title format holds the
+// file name, for runs that must not leave a module asking for one.
+PlayerTitle songBeside(const std::string& libraryPath, const std::string& songName);

@@ -7,7 +7,8 @@
 //   close               close the module's window as the user would
 //   configure           open the module's configuration
 //   title TEXT          the playing track's name
-//   path TEXT           the song file's path, shown in the window text
+//   path TEXT           the song file's path, shown in the window text (a
+//                       path without a drive is a song beside the plug-in)
 //   state playing|paused|stopped
 //   position MS         the position the player reports until the next frames
 //   size normal|double|rollup

@@ -167,7 +167,10 @@ bool Runner::step(const ScriptStep& s) {
     }
     case StepKind::Path: {
       PlayerTitle title = player_.title();
-      title.path = s.text;
+      // A bare file name is a song beside the plug-in, where a demo's files go.
+      title.path = s.text.find(":\\") == std::string::npos
+                       ? songBeside(run_.libraryPath, s.text).path
+                       : s.text;
       title.showPath = true;
       player_.setTitle(title);
       return true;

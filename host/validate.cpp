@@ -73,7 +73,7 @@ class Validator {
   enum Ending { QuitOnce, QuitTwice, CloseMidRun };
   void run(VisModule* module, int channels, const Feed& feed, Ending ending);
   bool renderMany(VisSession& session, BlockSource& source, int count, std::string* why);
-  void closeModuleWindows();
+  bool closeModuleWindows();
   void report(const std::string& what, const std::string& why);
 
   VisLibrary& library_;
@@ -120,14 +120,27 @@ bool Validator::renderMany(VisSession& session, BlockSource& source, int count,
   return true;
 }
 
-void Validator::closeModuleWindows() {
+// True when a closed window has a procedure of the module's, which then asks
+// to stop: its class is the library's, or the user sees it. A window of the
+// system's list-box class (songtext's list) has none, and closing it leaves
+// the run going; the thread's hidden system windows have none either.
+bool Validator::closeModuleWindows() {
   std::vector<HWND> windows = threadWindows(GetCurrentThreadId());
   // A module set into the player's own window (needlemeter) has a child
   // window there rather than a top-level one.
   EnumChildWindows(player_.window(), collectChildWindow, (LPARAM)&windows);
+  bool ownProcedure = false;
   for (HWND window : windows) {
-    if (window != player_.window() && IsWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
+    if (window == player_.window() || !IsWindow(window)) continue;
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    bool libraryClass =
+        GetClassLongPtrA(window, GCLP_HMODULE) == (ULONG_PTR)library_.instance();
+    if (libraryClass || (IsWindowVisible(window) && lstrcmpiA(name, "ListBox") != 0))
+      ownProcedure = true;
+    SendMessageA(window, WM_CLOSE, 0, 0);
   }
+  return ownProcedure;
 }
 
 void Validator::run(VisModule* module, int channels, const Feed& feed, Ending ending) {
@@ -148,8 +161,9 @@ void Validator::run(VisModule* module, int channels, const Feed& feed, Ending en
   bool rendered = true;
   if (ending == CloseMidRun) {
     rendered = renderMany(session, *source, renders_ / 2, &why);
-    closeModuleWindows();
-    if (rendered && !session.pumpMessages()) why = "closing the window posted no quit message";
+    bool asksToStop = closeModuleWindows();
+    if (rendered && !session.pumpMessages() && asksToStop)
+      why = "closing the window posted no quit message";
     // Tunavo may still render until it calls quit.
     if (rendered && why.empty()) rendered = renderMany(session, *source, renders_ / 2, &why);
   } else {
@@ -231,6 +245,10 @@ int runValidationChild(const std::string& libraryPath, int renders) {
     printf("  FAIL  cannot create the host window\n");
     return 1;
   }
+  // A song's path in the title, as Tunavo shows it when its title format
+  // holds the file name: a module that follows the song finds no lyrics
+  // there rather than stopping the run to ask the user for a file name.
+  player.setTitle(songBeside(libraryPath, "validate.mp3"));
   ResourceTracker tracker;
   tracker.attach(library.instance());
   Validator validator(library, player, tracker, renders > 0 ? renders : kDefaultRenders);

@@ -30,11 +30,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {"FAILED", "thread still running, from CreateThread"}},
         ValidationCase{{"host/tracker/hooky_vis.dll", false}, 1,
                        {"FAILED", "hook 0x", "from SetWindowsHookExA"}},
+        ValidationCase{{"host/tracker/tidy_gl_vis.dll", false}, 0, {"PASSED"}},
         ValidationCase{{"host/tracker/leaky_gl_vis.dll", false}, 1,
                        {"FAILED", "glcontext 0x", "from wglCreateContext"}},
         ValidationCase{{"host/tracker/tidy_glide_vis.dll", false}, 0, {"PASSED"}},
         ValidationCase{{"host/tracker/leaky_glide_vis.dll", false}, 1,
-                       {"FAILED", "glide 0x", "from grSstWinOpen"}}),
+                       {"FAILED", "glide 0x", "from grSstWinOpen"}},
+        ValidationCase{{"host/tracker/silent_close_vis.dll", false}, 1,
+                       {"FAILED", "window closed mid-run: closing the window posted no quit "
+                                  "message"}}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) {
       return host_test::nameOf(info.param.library.path);
     });

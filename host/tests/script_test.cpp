@@ -66,3 +66,9 @@ TEST(PlayerTitle, WindowTextAsPluginsReadIt) {
     EXPECT_EQ(playerWindowText(title), c.expected);
   }
 }
+
+TEST(PlayerTitle, SongBesideALibrary) {
+  PlayerTitle title = songBeside("Z:\\tmp\\copy\\songtext.dll", "bench.mp3");
+  EXPECT_EQ(playerWindowText(title), "Z:\\tmp\\copy\\bench.mp3 - Tunavo");
+  EXPECT_EQ(songBeside("songtext.dll", "a.mp3").path, "a.mp3");
+}

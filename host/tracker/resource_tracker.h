@@ -39,7 +39,8 @@
 //   "thread"  CreateThread, _beginthreadex -> released once the thread has
 //             ended by the time of the check: a library may be unloaded right
 //             after quit, so no thread of its own may still be running.
-//   "glcontext" wglCreateContext -> wglDeleteContext.
+//   "glcontext" wglCreateContext -> wglDeleteContext (the device contexts a GL
+//             module fetches for it are "dc" records like any other).
 // A release call that fails does not count. created(kind) - released(kind)
 // is always the number of outstanding handles of that kind.
 #pragma once

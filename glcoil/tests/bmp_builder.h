@@ -1,0 +1,117 @@
+// Writes small bitmap files of every form the reader takes, from a picture
+// given as colours (true colour) or palette indices, so that tests know what
+// each pixel must read back as. Header-only; for tests and fuzz seeds.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+namespace glcoil_test {
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// Colours that every depth stores exactly (16-bit widens 5 bits by
+// repeating the top ones: 0x84, 0x10 and 0x42 come back unchanged).
+inline const std::vector<Rgb>& exactColours() {
+  static const std::vector<Rgb> colours = {{255, 0, 0}, {0, 255, 0},   {0, 0, 255},
+                                           {255, 255, 255}, {0, 0, 0}, {0x84, 0x10, 0x42},
+                                           {0x10, 0x42, 0x84}, {0x42, 0x84, 0x10}};
+  return colours;
+}
+
+struct BmpSpec {
+  int width = 5, height = 3;
+  int bits = 24;            // 1, 4, 8, 16, 24, 32
+  bool topDown = false;     // negative height (info header only)
+  bool coreHeader = false;  // the 12-byte form
+  bool fileHeader = true;   // the 14-byte "BM" header
+  int gap = 0;              // bytes between palette and pixels (needs fileHeader)
+};
+
+// The picture's pixel (x, y from the bottom) as a palette index (paletted
+// depths) or an index into exactColours() (others).
+inline int pictureIndex(const BmpSpec& spec, int x, int y) {
+  const int colours = spec.bits <= 8 ? (1 << spec.bits) : int(exactColours().size());
+  return (x * 3 + y * 5 + x * y) % colours;
+}
+
+// Palette entry i of a paletted picture.
+inline Rgb paletteColour(int i) { return {uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 7 + 3)}; }
+
+inline Rgb expectedPixel(const BmpSpec& spec, int x, int y) {
+  const int i = pictureIndex(spec, x, y);
+  return spec.bits <= 8 ? paletteColour(i) : exactColours()[i];
+}
+
+inline void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+inline void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  put16(b, at, v & 0xffff);
+  put16(b, at + 2, v >> 16);
+}
+
+inline std::vector<uint8_t> makeBmp(const BmpSpec& spec) {
+  const size_t fileHeader = spec.fileHeader ? 14 : 0;
+  const size_t infoHeader = spec.coreHeader ? 12 : 40;
+  const size_t entry = spec.coreHeader ? 3 : 4;
+  const size_t colours = spec.bits <= 8 ? size_t(1) << spec.bits : 0;
+  const size_t stride = (size_t(spec.width) * spec.bits + 31) / 32 * 4;
+  const size_t pixelsAt = fileHeader + infoHeader + colours * entry + spec.gap;
+  std::vector<uint8_t> b(pixelsAt + stride * spec.height, 0);
+  if (spec.fileHeader) {
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, uint32_t(b.size()));
+    put32(b, 10, uint32_t(pixelsAt));
+  }
+  const size_t h = fileHeader;
+  put32(b, h, uint32_t(infoHeader));
+  if (spec.coreHeader) {
+    put16(b, h + 4, spec.width);
+    put16(b, h + 6, spec.height);
+    put16(b, h + 8, 1);
+    put16(b, h + 10, spec.bits);
+  } else {
+    put32(b, h + 4, uint32_t(spec.width));
+    put32(b, h + 8, uint32_t(spec.topDown ? -spec.height : spec.height));
+    put16(b, h + 12, 1);
+    put16(b, h + 14, spec.bits);
+  }
+  for (size_t i = 0; i < colours; ++i) {
+    const Rgb c = paletteColour(int(i));
+    const size_t at = h + infoHeader + i * entry;
+    b[at] = c.b;
+    b[at + 1] = c.g;
+    b[at + 2] = c.r;
+  }
+  for (int y = 0; y < spec.height; ++y) {
+    const int stored = spec.topDown ? spec.height - 1 - y : y;
+    uint8_t* row = &b[pixelsAt + size_t(stored) * stride];
+    for (int x = 0; x < spec.width; ++x) {
+      const int i = pictureIndex(spec, x, y);
+      const Rgb c = exactColours()[spec.bits <= 8 ? 0 : i];
+      switch (spec.bits) {
+        case 1: row[x / 8] |= uint8_t(i << (7 - x % 8)); break;
+        case 4: row[x / 2] |= uint8_t(x % 2 ? i : i << 4); break;
+        case 8: row[x] = uint8_t(i); break;
+        case 16: {
+          const uint32_t v = uint32_t(c.r >> 3) << 10 | uint32_t(c.g >> 3) << 5 | (c.b >> 3);
+          row[x * 2] = uint8_t(v);
+          row[x * 2 + 1] = uint8_t(v >> 8);
+          break;
+        }
+        case 24: row[x * 3] = c.b; row[x * 3 + 1] = c.g; row[x * 3 + 2] = c.r; break;
+        case 32: row[x * 4] = c.b; row[x * 4 + 1] = c.g; row[x * 4 + 2] = c.r; break;
+      }
+    }
+  }
+  return b;
+}
+
+}  // namespace glcoil_test
