@@ -36,6 +36,9 @@
 //   "thread"  CreateThread, _beginthreadex -> released once the thread has
 //             ended by the time of the check: a library may be unloaded right
 //             after quit, so no thread of its own may still be running.
+//   "library" LoadLibrary(Ex)A/W -> FreeLibrary, one reference per load:
+//             a DSP host releases a library after quit, so every library the
+//             DLL loaded itself must have been given back by then.
 // A release call that fails does not count. created(kind) - released(kind)
 // is always the number of outstanding handles of that kind.
 #pragma once
