@@ -299,3 +299,32 @@ TEST(PlexorLifecycle, QuitDuringABurstOfProcessingCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// host --validate on plexor (with a chain beside it), on a tidy fixture, and
+// on one that keeps a library it loaded: the last must fail, naming it.
+TEST(PlexorValidation, HostValidatesDspLibrariesAndCatchesALeakedLibrary) {
+  Stage stage({"gain.dll", "echo.dll", "leaky.dll"}, "gain.dll,0,1 echo.dll,0,0");
+  struct Case {
+    const char* file;
+    DWORD code;
+    const char* mustSay;
+  } cases[] = {
+      {"plexor.dll", 0, "PASSED"},
+      {"gain.dll", 0, "PASSED"},
+      {"leaky.dll", 1, "still loaded, from LoadLibraryA"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    DWORD code = wt::runProgram("\"" + wt::built("host/host.exe") + "\" --validate \"" +
+                                    stage.path(c.file) + "\" --renders 60",
+                                &output);
+    EXPECT_EQ(code, c.code) << c.file << ":\n" << output;
+    EXPECT_NE(output.find(c.mustSay), std::string::npos) << c.file << ":\n" << output;
+    EXPECT_NE(output.find("(DSP)"), std::string::npos) << c.file << ":\n" << output;
+  }
+  EXPECT_EQ(stage.chain(), "gain.dll,0,1 echo.dll,0,0") << "validation changed the chain";
+}
+
+}  // namespace
