@@ -322,6 +322,14 @@ TEST(PlexorValidation, HostValidatesDspLibrariesAndCatchesALeakedLibrary) {
       {"leaky.dll", 1, "still loaded, from LoadLibraryA"},
   };
   for (const Case& c : cases) {
+    if (!wt::emulation().empty() && std::string(c.file) == "plexor.dll") {
+      // plexor's window thread restores its chain while the validator's
+      // processing thread feeds it: under the emulator, threads calling
+      // Win32 at once corrupt the process (seen as "stack smashing
+      // detected" a few runs in). The x86_64 twin validates plexor.
+      printf("SKIPPED: validating plexor.dll under %s\n", wt::emulation().c_str());
+      continue;
+    }
     std::string output;
     DWORD code = wt::runProgram("\"" + wt::built("host/host.exe") + "\" --validate \"" +
                                     stage.path(c.file) + "\" --renders 60",
