@@ -3,6 +3,7 @@
 //   host --plugin DLL [--module N] [--wav FILE] [--script FILE | --steps "a; b"]
 //        [--out DIR] [--fast] [--channels 1|2]
 //        Without a script: runs the module interactively until it asks to stop.
+//        A DSP library processes the sound instead and leaves OUT/NAME.wav.
 //   host --configure DLL [--module N]
 //   host --list DLL
 //   host --bench DLL|DIR [--renders N] [--size normal|double]
@@ -12,12 +13,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis.h"
 #include "bench.h"
+#include "dsp_library.h"
+#include "dsp_run.h"
 #include "player.h"
 #include "script_runner.h"
 #include "validate.h"
@@ -126,7 +130,59 @@ int runBench(const Options& o, Player& player) {
   return results.empty() ? 1 : 0;
 }
 
+// A DSP library gets the demo signal (or the WAV file) as sound to process.
+int runDspPlugin(const Options& o, const std::string& scriptText, Player& player) {
+  PcmSource pcm = demoPcm();
+  if (!o.wav.empty()) {
+    std::vector<uint8_t> bytes;
+    WavInfo info;
+    std::string error;
+    if (!readFile(o.wav, &bytes) || !parseWav(bytes.data(), bytes.size(), &info, &error)) {
+      fprintf(stderr, "host: cannot read %s %s\n", o.wav.c_str(), error.c_str());
+      return 1;
+    }
+    auto frames = std::make_shared<std::vector<int16_t>>(
+        decodeWavFrames(bytes.data(), bytes.size(), info));
+    int channels = info.channels;
+    pcm.channels = channels;
+    pcm.sampleRate = info.sampleRate;
+    pcm.read = [frames, channels](int64_t first, int16_t* out, size_t count) {
+      size_t total = frames->size() / channels;
+      for (size_t f = 0; f < count; ++f) {
+        size_t at = total ? (size_t)((first + f) % total) : 0;
+        for (int c = 0; c < channels; ++c) out[f * channels + c] = total ? (*frames)[at * channels + c] : 0;
+      }
+    };
+  }
+  ScriptRun run;
+  run.libraryPath = o.target;
+  run.moduleIndex = o.module;
+  run.outDir = o.out;
+  run.blocksPerSecond = o.fast ? 0 : 40;
+  run.interactive = scriptText.empty();
+  return runDspScript(run, scriptText, pcm, player);
+}
+
+std::string readScriptText(const Options& o, bool* ok) {
+  *ok = true;
+  if (o.script.empty()) return o.steps;
+  std::ifstream in(o.script);
+  if (!in) {
+    fprintf(stderr, "host: cannot read %s\n", o.script.c_str());
+    *ok = false;
+    return std::string();
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
 int runPlugin(const Options& o, Player& player) {
+  if (isDspLibrary(o.target)) {
+    bool ok;
+    std::string scriptText = readScriptText(o, &ok);
+    return ok ? runDspPlugin(o, scriptText, player) : 1;
+  }
   std::unique_ptr<BlockSource> source;
   if (!o.wav.empty()) {
     std::vector<uint8_t> bytes;
@@ -162,6 +218,19 @@ int runPlugin(const Options& o, Player& player) {
 }
 
 int runConfigure(const Options& o, Player& player) {
+  if (isDspLibrary(o.target)) {
+    DspLibrary dsp;
+    std::string error;
+    if (!dsp.load(o.target, &error) || o.module < 0 || o.module >= (int)dsp.modules().size()) {
+      fprintf(stderr, "host: %s\n", error.empty() ? "no such module" : error.c_str());
+      return 1;
+    }
+    DspModule* module = dsp.modules()[o.module];
+    module->parentWindow = (HWND__*)player.window();
+    module->dllInstance = (HINSTANCE__*)dsp.instance();
+    module->configure(module);
+    return 0;
+  }
   VisLibrary library;
   std::string error;
   if (!library.load(o.target, &error) || o.module < 0 ||

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "dsp_validate.h"
 #include "player.h"
 #include "resource_tracker.h"
 #include "vis_library.h"
@@ -233,6 +234,7 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
 int runValidationChild(const std::string& libraryPath, int renders) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(reportCrash);
+  if (isDspValidationTarget(libraryPath)) return runDspValidationChild(libraryPath, renders);
   printf("validating %s\n", libraryPath.c_str());
   VisLibrary library;
   std::string error;

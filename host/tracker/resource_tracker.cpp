@@ -11,11 +11,11 @@ namespace {
 
 enum Kind {
   kDc, kGdiObj, kWindow, kDialog, kClass, kTimer, kHook, kDdraw, kThread, kGlContext, kGlide,
-  kKindCount
+  kLibrary, kKindCount
 };
 const char* const kKindNames[kKindCount] = {"dc",    "gdiobj", "window", "dialog",
                                             "class", "timer",  "hook",   "ddraw",
-                                            "thread", "glcontext", "glide"};
+                                            "thread", "glcontext", "glide", "library"};
 
 struct Record {
   Kind kind;
@@ -99,7 +99,8 @@ void noteCreated(Record record) {
   Guard guard;
   State* state = gActive;
   if (!state) return;
-  if (!record.fromGetDc) {
+  // Every load of a library is a reference of its own, under the same handle.
+  if (!record.fromGetDc && record.kind != kLibrary) {
     // The system hands a value out again only once the object behind it is
     // gone, so an old record of it was released in a way we did not see.
     int old = findRecord(*state, record.kind, record.handle, record.owner);
@@ -248,7 +249,9 @@ void noteClassUnregistered(BOOL succeeded) {
   X(user32, UnregisterClassW) X(user32, SetTimer) X(user32, KillTimer)                      \
   X(user32, SetWindowsHookExA) X(user32, SetWindowsHookExW) X(user32, UnhookWindowsHookEx) \
   X(ddraw, DirectDrawCreate) X(kernel32, CreateThread) X(msvcrt, _beginthreadex)          \
-  X(opengl32, wglCreateContext) X(opengl32, wglDeleteContext)
+  X(opengl32, wglCreateContext) X(opengl32, wglDeleteContext)                              \
+  X(kernel32, LoadLibraryA) X(kernel32, LoadLibraryW) X(kernel32, LoadLibraryExA)           \
+  X(kernel32, LoadLibraryExW) X(kernel32, FreeLibrary)
 
 #define IMPORT_INDEX(dll, fn) kImport_##fn,
 // Glide's two entries are named apart: their exported names carry the
@@ -514,6 +517,33 @@ uintptr_t __cdecl track__beginthreadex(void* security, unsigned stack,
   uintptr_t thread = REAL(_beginthreadex)(security, stack, start, parameter, flags, id);
   noteThread("_beginthreadex", (HANDLE)thread);
   return thread;
+}
+
+// Each successful load is one reference, which one FreeLibrary gives back.
+// Loading runs the other library's start-up code under the loader lock, so
+// the tracker's lock is only taken after the call.
+#define LOAD_LIBRARY(fn, text)                       \
+  HMODULE WINAPI track_##fn(text name) {             \
+    HMODULE library = REAL(fn)(name);                \
+    noteCreated(kLibrary, #fn, library);             \
+    return library;                                  \
+  }
+LOAD_LIBRARY(LoadLibraryA, LPCSTR)
+LOAD_LIBRARY(LoadLibraryW, LPCWSTR)
+
+#define LOAD_LIBRARY_EX(fn, text)                                  \
+  HMODULE WINAPI track_##fn(text name, HANDLE file, DWORD flags) { \
+    HMODULE library = REAL(fn)(name, file, flags);                 \
+    noteCreated(kLibrary, #fn, library);                           \
+    return library;                                                \
+  }
+LOAD_LIBRARY_EX(LoadLibraryExA, LPCSTR)
+LOAD_LIBRARY_EX(LoadLibraryExW, LPCWSTR)
+
+BOOL WINAPI track_FreeLibrary(HMODULE library) {
+  BOOL ok = REAL(FreeLibrary)(library);
+  if (ok) noteReleased(kLibrary, (uintptr_t)library);
+  return ok;
 }
 
 bool writeSlot(void** slot, void* value) {
@@ -843,6 +873,9 @@ std::string ResourceTracker::report() const {
                (unsigned long long)h.handle, h.creator);
     else if (!strcmp(h.kind, "thread"))
       snprintf(line, sizeof line, "thread still running, from %s", h.creator);
+    else if (!strcmp(h.kind, "library"))
+      snprintf(line, sizeof line, "library 0x%llx still loaded, from %s",
+               (unsigned long long)h.handle, h.creator);
     else if (!strcmp(h.kind, "timer"))
       snprintf(line, sizeof line, "timer %llu of window 0x%llx from %s",
                (unsigned long long)h.handle, (unsigned long long)h.owner, h.creator);

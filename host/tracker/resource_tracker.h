@@ -41,6 +41,9 @@
 //             after quit, so no thread of its own may still be running.
 //   "glcontext" wglCreateContext -> wglDeleteContext (the device contexts a GL
 //             module fetches for it are "dc" records like any other).
+//   "library" LoadLibrary(Ex)A/W -> FreeLibrary, one reference per load:
+//             a DSP host releases a library after quit, so every library the
+//             DLL loaded itself must have been given back by then.
 // A release call that fails does not count. created(kind) - released(kind)
 // is always the number of outstanding handles of that kind.
 #pragma once
