@@ -46,7 +46,7 @@ function(tunavo_wine_test name)
   if(NOT WIN32)
     return()
   endif()
-  cmake_parse_arguments(T "" "SCREEN;SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ALONE" "SCREEN;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SCREEN)
     set(T_SCREEN desk)
   endif()
@@ -76,6 +76,11 @@ function(tunavo_wine_test name)
     # One exclusive display mode at a time: a second program asking for it
     # while another holds it fails, so full-screen tests never overlap.
     set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK exclusive_display)
+  endif()
+  if(T_ALONE)
+    # Tests of the focus, or of pixels read from the screen, run with no other
+    # test's windows on the desktop.
+    set_tests_properties(${tests} PROPERTIES RUN_SERIAL TRUE)
   endif()
   set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
