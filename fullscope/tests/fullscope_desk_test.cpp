@@ -28,6 +28,7 @@ BOOL CALLBACK countOurs(HWND window, LPARAM count) {
 }
 
 TEST(FullscopeWithoutTheMode, InitFailsQuietlyAndCleanlyEveryTime) {
+  wt::forgetStaleClipWindow();
   std::string folder = wt::makeScratchFolder("fullscope-desk");
   std::string path = wt::copyInto(folder, wt::dist("fullscope.dll"));
   ASSERT_FALSE(path.empty());

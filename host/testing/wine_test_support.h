@@ -41,6 +41,14 @@ inline std::string built(const char* file) {
 }
 
 // A new empty folder under the temporary folder.
+// Under the emulator the 32-bit desktop process can die while tests run and
+// leave its cursor-clipping window's X id on the desktop window; the next
+// exclusive-mode attempt then unmaps a stranger's window and Xlib ends the
+// process (see tools/wine/forget_clip_window.cpp). Tests that ask for the
+// mode drop that stale note first; on a desktop that is alive it is only set
+// while a clip is in force, which no test has at its start.
+inline void forgetStaleClipWindow() { RemovePropA(GetDesktopWindow(), "__wine_x11_clip_window"); }
+
 inline std::string makeScratchFolder(const char* name) {
   static int counter = 0;
   char temp[MAX_PATH];

@@ -16,6 +16,7 @@ namespace {
 const char kLibrary[] = "Vexil FullScreen BASS Meters v1.01";
 
 TEST(LowthumpWithoutTheMode, InitTellsFailsAndCleansUpEveryTime) {
+  wt::forgetStaleClipWindow();
   std::string folder = wt::makeScratchFolder("lowthump-desk");
   std::string path = wt::copyInto(folder, wt::dist("lowthump.dll"));
   ASSERT_FALSE(path.empty());

@@ -240,7 +240,10 @@ TEST(ResourceTracker, RefusesASecondAttachment) {
   Plugin plugin("tidy_vis.dll");
   ASSERT_TRUE(plugin.loaded());
   ResourceTracker first, second;
-  ASSERT_EQ(first.attach(plugin.dll()), 10);
+  // As many imports as the DLL has of the tracked calls: its C runtime's
+  // differ between the two builds.
+  int patched = first.attach(plugin.dll());
+  ASSERT_GT(patched, 0);
   EXPECT_EQ(second.attach(plugin.dll()), -1) << "another tracker is attached";
   EXPECT_EQ(first.attach(plugin.dll()), -1) << "this tracker is attached";
   EXPECT_FALSE(second.attached());
@@ -251,7 +254,7 @@ TEST(ResourceTracker, RefusesASecondAttachment) {
   EXPECT_EQ(second.created("gdiobj"), 0) << "a refused tracker counted";
 
   first.detach();
-  EXPECT_EQ(second.attach(plugin.dll()), 10) << "free again after detach";
+  EXPECT_EQ(second.attach(plugin.dll()), patched) << "free again after detach";
   EXPECT_EQ(plugin.render(), 0);
   EXPECT_EQ(second.created("gdiobj"), 1) << "the brush of one render";
   EXPECT_EQ(second.released("gdiobj"), 1) << "the brush of one render";
