@@ -24,8 +24,12 @@ TEST(DdrawTracker, RedirectsDirectDrawCreateAndPutsItBack) {
   std::vector<void*> before = importSlots(plugin.dll(), {"ddraw.dll"});
   ASSERT_EQ(before.size(), 1u) << "the fixture imports DirectDrawCreate alone from ddraw.dll";
 
+  // The C runtime's own imports of tracked KERNEL32 calls differ between the
+  // two builds: counted apart.
+  std::vector<void*> kernelBefore = importSlots(plugin.dll(), {"kernel32.dll"});
   ResourceTracker tracker;
-  EXPECT_EQ(tracker.attach(plugin.dll()), 4);
+  int redirected = tracker.attach(plugin.dll());
+  EXPECT_EQ(redirected - differences(kernelBefore, importSlots(plugin.dll(), {"kernel32.dll"})), 4);
   EXPECT_EQ(differences(before, importSlots(plugin.dll(), {"ddraw.dll"})), 1);
   tracker.detach();
   EXPECT_EQ(differences(before, importSlots(plugin.dll(), {"ddraw.dll"})), 0)

@@ -49,12 +49,17 @@ TEST_P(ImportTest, RedirectsEveryTrackedImportAndPutsThemBack) {
   Plugin plugin(GetParam().file);
   ASSERT_TRUE(plugin.loaded()) << "could not load " << GetParam().file;
   std::vector<void*> before = userAndGdiImports(plugin.dll());
+  // The C runtime's own imports of tracked KERNEL32 calls (LoadLibrary,
+  // FreeLibrary) differ between the two builds: counted, not expected.
+  std::vector<void*> kernelBefore = importSlots(plugin.dll(), {"kernel32.dll"});
 
   ResourceTracker tracker;
   int redirected = tracker.attach(plugin.dll());
-  EXPECT_EQ(redirected, GetParam().redirected);
   std::vector<void*> during = userAndGdiImports(plugin.dll());
-  EXPECT_EQ(differences(before, during), redirected) << "slots that changed";
+  std::vector<void*> kernelDuring = importSlots(plugin.dll(), {"kernel32.dll"});
+  EXPECT_EQ(differences(before, during), GetParam().redirected) << "USER32 and GDI32 slots redirected";
+  EXPECT_EQ(redirected, differences(before, during) + differences(kernelBefore, kernelDuring))
+      << "redirections the tracker reports against the slots that changed";
 
   tracker.detach();
   EXPECT_FALSE(tracker.attached());
