@@ -11,14 +11,14 @@ int main(int argc, char** argv) {
   int written = 0;
   for (int bits : {1, 4, 8, 16, 24, 32}) {
     for (int form = 0; form < 4; ++form) {
-      glcoil_test::BmpSpec spec;
-      spec.bits = bits;
-      spec.width = 3 + form;
-      spec.height = 2 + form % 2;
-      spec.topDown = form == 1;
-      spec.coreHeader = form == 2;
-      spec.fileHeader = form != 3;
-      const std::vector<uint8_t> file = glcoil_test::makeBmp(spec);
+      glcoil_test::BmpLayout layout;
+      layout.bits = bits;
+      layout.width = 3 + form;
+      layout.height = 2 + form % 2;
+      layout.topDown = form == 1;
+      layout.coreHeader = form == 2;
+      layout.fileHeader = form != 3;
+      const std::vector<uint8_t> file = glcoil_test::makeBmp(layout);
       const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(bits) + "-" +
                                std::to_string(form) + ".bmp";
       FILE* out = fopen(path.c_str(), "wb");

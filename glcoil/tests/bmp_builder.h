@@ -23,7 +23,7 @@ inline const std::vector<Rgb>& exactColours() {
   return colours;
 }
 
-struct BmpSpec {
+struct BmpLayout {
   int width = 5, height = 3;
   int bits = 24;            // 1, 4, 8, 16, 24, 32
   bool topDown = false;     // negative height (info header only)
@@ -34,17 +34,17 @@ struct BmpSpec {
 
 // The picture's pixel (x, y from the bottom) as a palette index (paletted
 // depths) or an index into exactColours() (others).
-inline int pictureIndex(const BmpSpec& spec, int x, int y) {
-  const int colours = spec.bits <= 8 ? (1 << spec.bits) : int(exactColours().size());
+inline int pictureIndex(const BmpLayout& layout, int x, int y) {
+  const int colours = layout.bits <= 8 ? (1 << layout.bits) : int(exactColours().size());
   return (x * 3 + y * 5 + x * y) % colours;
 }
 
 // Palette entry i of a paletted picture.
 inline Rgb paletteColour(int i) { return {uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 7 + 3)}; }
 
-inline Rgb expectedPixel(const BmpSpec& spec, int x, int y) {
-  const int i = pictureIndex(spec, x, y);
-  return spec.bits <= 8 ? paletteColour(i) : exactColours()[i];
+inline Rgb expectedPixel(const BmpLayout& layout, int x, int y) {
+  const int i = pictureIndex(layout, x, y);
+  return layout.bits <= 8 ? paletteColour(i) : exactColours()[i];
 }
 
 inline void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -56,15 +56,15 @@ inline void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   put16(b, at + 2, v >> 16);
 }
 
-inline std::vector<uint8_t> makeBmp(const BmpSpec& spec) {
-  const size_t fileHeader = spec.fileHeader ? 14 : 0;
-  const size_t infoHeader = spec.coreHeader ? 12 : 40;
-  const size_t entry = spec.coreHeader ? 3 : 4;
-  const size_t colours = spec.bits <= 8 ? size_t(1) << spec.bits : 0;
-  const size_t stride = (size_t(spec.width) * spec.bits + 31) / 32 * 4;
-  const size_t pixelsAt = fileHeader + infoHeader + colours * entry + spec.gap;
-  std::vector<uint8_t> b(pixelsAt + stride * spec.height, 0);
-  if (spec.fileHeader) {
+inline std::vector<uint8_t> makeBmp(const BmpLayout& layout) {
+  const size_t fileHeader = layout.fileHeader ? 14 : 0;
+  const size_t infoHeader = layout.coreHeader ? 12 : 40;
+  const size_t entry = layout.coreHeader ? 3 : 4;
+  const size_t colours = layout.bits <= 8 ? size_t(1) << layout.bits : 0;
+  const size_t stride = (size_t(layout.width) * layout.bits + 31) / 32 * 4;
+  const size_t pixelsAt = fileHeader + infoHeader + colours * entry + layout.gap;
+  std::vector<uint8_t> b(pixelsAt + stride * layout.height, 0);
+  if (layout.fileHeader) {
     b[0] = 'B';
     b[1] = 'M';
     put32(b, 2, uint32_t(b.size()));
@@ -72,16 +72,16 @@ inline std::vector<uint8_t> makeBmp(const BmpSpec& spec) {
   }
   const size_t h = fileHeader;
   put32(b, h, uint32_t(infoHeader));
-  if (spec.coreHeader) {
-    put16(b, h + 4, spec.width);
-    put16(b, h + 6, spec.height);
+  if (layout.coreHeader) {
+    put16(b, h + 4, layout.width);
+    put16(b, h + 6, layout.height);
     put16(b, h + 8, 1);
-    put16(b, h + 10, spec.bits);
+    put16(b, h + 10, layout.bits);
   } else {
-    put32(b, h + 4, uint32_t(spec.width));
-    put32(b, h + 8, uint32_t(spec.topDown ? -spec.height : spec.height));
+    put32(b, h + 4, uint32_t(layout.width));
+    put32(b, h + 8, uint32_t(layout.topDown ? -layout.height : layout.height));
     put16(b, h + 12, 1);
-    put16(b, h + 14, spec.bits);
+    put16(b, h + 14, layout.bits);
   }
   for (size_t i = 0; i < colours; ++i) {
     const Rgb c = paletteColour(int(i));
@@ -90,13 +90,13 @@ inline std::vector<uint8_t> makeBmp(const BmpSpec& spec) {
     b[at + 1] = c.g;
     b[at + 2] = c.r;
   }
-  for (int y = 0; y < spec.height; ++y) {
-    const int stored = spec.topDown ? spec.height - 1 - y : y;
+  for (int y = 0; y < layout.height; ++y) {
+    const int stored = layout.topDown ? layout.height - 1 - y : y;
     uint8_t* row = &b[pixelsAt + size_t(stored) * stride];
-    for (int x = 0; x < spec.width; ++x) {
-      const int i = pictureIndex(spec, x, y);
-      const Rgb c = exactColours()[spec.bits <= 8 ? 0 : i];
-      switch (spec.bits) {
+    for (int x = 0; x < layout.width; ++x) {
+      const int i = pictureIndex(layout, x, y);
+      const Rgb c = exactColours()[layout.bits <= 8 ? 0 : i];
+      switch (layout.bits) {
         case 1: row[x / 8] |= uint8_t(i << (7 - x % 8)); break;
         case 4: row[x / 2] |= uint8_t(x % 2 ? i : i << 4); break;
         case 8: row[x] = uint8_t(i); break;

@@ -10,13 +10,13 @@
 using glcoil::BmpPicture;
 using glcoil::BmpStatus;
 using glcoil::readBmp;
-using glcoil_test::BmpSpec;
+using glcoil_test::BmpLayout;
 using glcoil_test::makeBmp;
 using glcoil_test::Rgb;
 
 namespace {
 
-std::string describe(const BmpSpec& s) {
+std::string describe(const BmpLayout& s) {
   return std::to_string(s.width) + "x" + std::to_string(s.height) + "x" + std::to_string(s.bits) +
          (s.topDown ? " top-down" : "") + (s.coreHeader ? " old header" : "") +
          (s.fileHeader ? "" : " bare") + (s.gap ? " gap" : "");
@@ -24,11 +24,11 @@ std::string describe(const BmpSpec& s) {
 
 // ---- every supported form reads back pixel for pixel ----
 
-std::vector<BmpSpec> supportedForms() {
-  std::vector<BmpSpec> forms;
+std::vector<BmpLayout> supportedForms() {
+  std::vector<BmpLayout> forms;
   for (int bits : {1, 4, 8, 16, 24, 32}) {
     for (int width : {5, 13}) {
-      BmpSpec s;
+      BmpLayout s;
       s.bits = bits;
       s.width = width;
       forms.push_back(s);
@@ -49,18 +49,18 @@ std::vector<BmpSpec> supportedForms() {
 }
 
 TEST(BmpReader, ReadsEverySupportedFormPixelForPixel) {
-  for (const BmpSpec& spec : supportedForms()) {
-    SCOPED_TRACE(describe(spec));
-    const std::vector<uint8_t> file = makeBmp(spec);
+  for (const BmpLayout& layout : supportedForms()) {
+    SCOPED_TRACE(describe(layout));
+    const std::vector<uint8_t> file = makeBmp(layout);
     BmpPicture picture;
     ASSERT_EQ(readBmp(file.data(), file.size(), &picture), BmpStatus::Ok);
-    EXPECT_EQ(picture.width, spec.width);
-    EXPECT_EQ(picture.height, spec.height);
-    EXPECT_EQ(picture.topDown, spec.topDown);
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x) {
+    EXPECT_EQ(picture.width, layout.width);
+    EXPECT_EQ(picture.height, layout.height);
+    EXPECT_EQ(picture.topDown, layout.topDown);
+    for (int y = 0; y < layout.height; ++y) {
+      for (int x = 0; x < layout.width; ++x) {
         const glcoil::BmpColour got = glcoil::bmpPixel(picture, x, y);
-        const Rgb want = glcoil_test::expectedPixel(spec, x, y);
+        const Rgb want = glcoil_test::expectedPixel(layout, x, y);
         EXPECT_TRUE((Rgb{got.red, got.green, got.blue} == want))
             << "pixel " << x << "," << y << " got " << int(got.red) << "," << int(got.green)
             << "," << int(got.blue) << " expected " << int(want.r) << "," << int(want.g) << ","
@@ -77,13 +77,13 @@ void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) { glcoil_test::put16(
 
 struct Damage {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   void (*damage)(std::vector<uint8_t>&);
   BmpStatus expected;
 };
 
-BmpSpec depth(int bits, int width = 5, int height = 3) {
-  BmpSpec s;
+BmpLayout depth(int bits, int width = 5, int height = 3) {
+  BmpLayout s;
   s.bits = bits;
   s.width = width;
   s.height = height;
@@ -151,7 +151,7 @@ const Damage kDamages[] = {
 TEST(BmpReader, RefusesDamagedFilesForTheirReason) {
   for (const Damage& d : kDamages) {
     SCOPED_TRACE(d.name);
-    std::vector<uint8_t> file = makeBmp(d.spec);
+    std::vector<uint8_t> file = makeBmp(d.layout);
     d.damage(file);
     // An exact-size copy, so that ASan sees any read past the end.
     std::vector<uint8_t> exact(file);
@@ -168,14 +168,14 @@ TEST(BmpReader, RefusesDamagedFilesForTheirReason) {
 // A palette shorter than the depth's: indices past it read as black, not
 // as whatever follows the palette.
 TEST(BmpReader, IndicesPastAShortPaletteAreBlack) {
-  BmpSpec spec = depth(8, 8, 1);
-  std::vector<uint8_t> file = makeBmp(spec);
+  BmpLayout layout = depth(8, 8, 1);
+  std::vector<uint8_t> file = makeBmp(layout);
   set32(file, 46, 4);  // only 4 colours in use: the pixels follow at the same offset
   BmpPicture picture;
   ASSERT_EQ(readBmp(file.data(), file.size(), &picture), BmpStatus::Ok);
   EXPECT_EQ(picture.paletteCount, 4);
   for (int x = 0; x < 8; ++x) {
-    const int index = glcoil_test::pictureIndex(spec, x, 0);
+    const int index = glcoil_test::pictureIndex(layout, x, 0);
     const glcoil::BmpColour c = glcoil::bmpPixel(picture, x, 0);
     const Rgb want = index < 4 ? glcoil_test::paletteColour(index) : Rgb{0, 0, 0};
     EXPECT_TRUE((Rgb{c.red, c.green, c.blue} == want)) << "pixel " << x << " index " << index;
@@ -201,9 +201,9 @@ TEST(Texture, NearestPixelsBottomRowFirstAlphaOpaque) {
   // columns 0 and 2 are kept, both rows are kept, bottom row first.
   for (bool topDown : {false, true}) {
     SCOPED_TRACE(topDown ? "top-down file" : "bottom-up file");
-    BmpSpec spec = depth(24, 4, 2);
-    spec.topDown = topDown;
-    const std::vector<uint8_t> file = makeBmp(spec);
+    BmpLayout layout = depth(24, 4, 2);
+    layout.topDown = topDown;
+    const std::vector<uint8_t> file = makeBmp(layout);
     BmpPicture picture;
     ASSERT_EQ(readBmp(file.data(), file.size(), &picture), BmpStatus::Ok);
     const int side = glcoil::textureSide(picture.width, picture.height);
@@ -214,7 +214,7 @@ TEST(Texture, NearestPixelsBottomRowFirstAlphaOpaque) {
     for (int v = 0; v < 2; ++v) {
       for (int u = 0; u < 2; ++u) {
         const uint8_t* t = rgba + (v * 2 + u) * 4;
-        const Rgb want = glcoil_test::expectedPixel(spec, sourceX[u], v);
+        const Rgb want = glcoil_test::expectedPixel(layout, sourceX[u], v);
         EXPECT_TRUE((Rgb{t[0], t[1], t[2]} == want)) << "texel " << u << "," << v;
         EXPECT_EQ(t[3], 255);
       }
@@ -225,8 +225,8 @@ TEST(Texture, NearestPixelsBottomRowFirstAlphaOpaque) {
 TEST(Texture, SmallPictureRepeatsPixels) {
   // 3 x 5 (average 4): 4 texels across 3 columns repeat column 0; 4 texel
   // rows over 5 rows drop one. Texel (u, v) takes (u * 3 / 4, v * 5 / 4).
-  const BmpSpec spec = depth(8, 3, 5);
-  const std::vector<uint8_t> file = makeBmp(spec);
+  const BmpLayout layout = depth(8, 3, 5);
+  const std::vector<uint8_t> file = makeBmp(layout);
   BmpPicture picture;
   ASSERT_EQ(readBmp(file.data(), file.size(), &picture), BmpStatus::Ok);
   ASSERT_EQ(glcoil::textureSide(3, 5), 4);
@@ -236,7 +236,7 @@ TEST(Texture, SmallPictureRepeatsPixels) {
   for (int v = 0; v < 4; ++v)
     for (int u = 0; u < 4; ++u) {
       const uint8_t* t = rgba + (v * 4 + u) * 4;
-      const Rgb want = glcoil_test::expectedPixel(spec, column[u], row[v]);
+      const Rgb want = glcoil_test::expectedPixel(layout, column[u], row[v]);
       EXPECT_TRUE((Rgb{t[0], t[1], t[2]} == want)) << "texel " << u << "," << v;
     }
 }

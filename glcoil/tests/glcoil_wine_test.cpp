@@ -56,9 +56,9 @@ HWND hostWindow() {
 // ---- pictures for tile.bmp ----
 
 std::vector<uint8_t> whiteTile() {
-  glcoil_test::BmpSpec spec;
-  spec.width = spec.height = 16;
-  std::vector<uint8_t> file = glcoil_test::makeBmp(spec);
+  glcoil_test::BmpLayout layout;
+  layout.width = layout.height = 16;
+  std::vector<uint8_t> file = glcoil_test::makeBmp(layout);
   std::fill(file.begin() + 54, file.end(), 0xff);
   return file;
 }
@@ -375,10 +375,10 @@ struct BadTile {
 };
 
 std::vector<uint8_t> damaged(int bits, size_t at, uint32_t value, size_t keep = 0) {
-  glcoil_test::BmpSpec spec;
-  spec.bits = bits;
-  spec.width = spec.height = 32;
-  std::vector<uint8_t> file = glcoil_test::makeBmp(spec);
+  glcoil_test::BmpLayout layout;
+  layout.bits = bits;
+  layout.width = layout.height = 32;
+  std::vector<uint8_t> file = glcoil_test::makeBmp(layout);
   if (at) glcoil_test::put32(file, at, value);
   if (keep) file.resize(keep);
   return file;
@@ -431,10 +431,10 @@ TEST(GlcoilTile, MissingOrHostilePictureLeavesTheWindowHidden) {
 
 TEST(GlcoilTile, FileBeyondTheSizeCapIsNotRead) {
   // A sound header for 4000 x 3000 true colour: 36 MB, past the 32 MB cap.
-  glcoil_test::BmpSpec spec;
-  spec.width = 4000;
-  spec.height = 1;
-  std::vector<uint8_t> header = glcoil_test::makeBmp(spec);
+  glcoil_test::BmpLayout layout;
+  layout.width = 4000;
+  layout.height = 1;
+  std::vector<uint8_t> header = glcoil_test::makeBmp(layout);
   header.resize(54);
   glcoil_test::put32(header, 22, 3000);
   Glcoil glcoil(&header);
