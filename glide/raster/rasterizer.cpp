@@ -264,6 +264,10 @@ void SwRasterizer::updatePipeline() {
   p.depthWrite = p.depth != DepthKind::None && depthMask_;
   p.rgbWrite = rgbMask_;
   p.alphaWrite = alphaMask_ && p.depth == DepthKind::None;
+  // A test that always passes and writes nothing is no test: the loops
+  // without depth draw the same pixels.
+  if (p.depth != DepthKind::None && p.depthFunction == GR_CMP_ALWAYS && !p.depthWrite)
+    p.depth = DepthKind::None;
   p.function = ccFunction_;
   p.factor = ccFactor_;
   p.local = ccLocal_;
@@ -322,7 +326,8 @@ void SwRasterizer::updatePipeline() {
   const bool readsTexel = (otherTex && (otherRgb || otherAlpha)) || texelAlpha;
   const bool sampling = readsTexel && p.texSampled;
 
-  p.drawsNothing = !p.rgbWrite && !p.alphaWrite && p.depth == DepthKind::None;
+  p.drawsNothing = (!p.rgbWrite && !p.alphaWrite && p.depth == DepthKind::None) ||
+                   (p.depth != DepthKind::None && p.depthFunction == GR_CMP_NEVER);
   p.rgbFromConstant = false;
   p.needRgb = p.needAlpha = false;
   if (p.alphaWrite) {
