@@ -211,9 +211,10 @@ inline Rgba combine(const Pipeline& p, const Rgba& iterated, const Rgba& texel) 
 
 // ---- texture sampling ---------------------------------------------------
 
-// Texture coordinates are exact (s/w, t/w) at the ends of runs of this many
-// pixels along a span and stepped linearly in between; the level and the
-// filter are chosen once per run, from the LOD at its first pixel.
+// Texture coordinates are exact (s/w, t/w) at the ends of runs of up to
+// this many pixels along a span (shorter where the perspective is steep)
+// and stepped linearly in between; the level and the filter are chosen
+// once per run, from the LOD at its first pixel.
 constexpr int kTexRun = 16;
 
 inline int floorToInt(float x) {
@@ -244,29 +245,38 @@ inline uint32_t bilerpScalar(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uin
   return lerpTexel(lerpTexel(a, b, fu), lerpTexel(c, d, fu), fv);
 }
 
+// bilerpScalar of texels i0 and i1 of rows a (upper) and b (lower).
 #if defined(__SSE2__)
-// The same blend with the four channels of both rows in 16-bit lanes: every
-// weighted sum is below 65536, so the lanes give bilerpScalar's bits.
-inline uint32_t bilerp(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fu, uint32_t fv) {
+// Where i1 follows i0 the two texels of a row come in one load; the four
+// channels of both rows then lie in 16-bit lanes, and every weighted sum
+// stays below 65536, so the lanes give bilerpScalar's bits.
+inline uint32_t bilerpRows(const uint32_t* a, const uint32_t* b, uint32_t i0, uint32_t i1, uint32_t fu,
+                           uint32_t fv) {
+  __m128i upper, lower;
+  if (i1 == i0 + 1) {
+    upper = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i0));
+    lower = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i0));
+  } else {
+    upper = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a[i0])), _mm_cvtsi32_si128(int(a[i1])));
+    lower = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(b[i0])), _mm_cvtsi32_si128(int(b[i1])));
+  }
   const __m128i zero = _mm_setzero_si128();
-  const __m128i left = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(c))), zero);
-  const __m128i right = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(b)), _mm_cvtsi32_si128(int(d))), zero);
+  const __m128i mixed = _mm_unpacklo_epi32(upper, lower);  // a[i0] b[i0] a[i1] b[i1]
+  const __m128i left = _mm_unpacklo_epi8(mixed, zero), right = _mm_unpackhi_epi8(mixed, zero);
+  const __m128i one = _mm_set1_epi16(256);
+  const __m128i wu = _mm_set1_epi16(short(fu)), wv = _mm_set1_epi16(short(fv));
   const __m128i across = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(short(256 - fu))),
-                    _mm_mullo_epi16(right, _mm_set1_epi16(short(fu)))),
-      8);
-  const __m128i lower = _mm_srli_si128(across, 8);
+      _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(one, wu)), _mm_mullo_epi16(right, wu)), 8);
   const __m128i down = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(short(256 - fv))),
-                    _mm_mullo_epi16(lower, _mm_set1_epi16(short(fv)))),
+      _mm_add_epi16(_mm_mullo_epi16(across, _mm_sub_epi16(one, wv)),
+                    _mm_mullo_epi16(_mm_srli_si128(across, 8), wv)),
       8);
   return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
 }
 #else
-inline uint32_t bilerp(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fu, uint32_t fv) {
-  return bilerpScalar(a, b, c, d, fu, fv);
+inline uint32_t bilerpRows(const uint32_t* a, const uint32_t* b, uint32_t i0, uint32_t i1, uint32_t fu,
+                           uint32_t fv) {
+  return bilerpScalar(a[i0], a[i1], b[i0], b[i1], fu, fv);
 }
 #endif
 

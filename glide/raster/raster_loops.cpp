@@ -33,6 +33,19 @@ struct TexSpan {
   }
 };
 
+// The longest run (a power of two, at most kTexRun) over which stepping
+// linearly strays less than 1/8 of a pixel's footprint from the exact
+// quotient. Over a run of L pixels the stray is about L^2 / 4 times
+// |d oow/dx| / oow, largest where oow is smallest along the span.
+inline int runLength(const TexSpan& ts, int n) {
+  const double w0 = fabs(ts.w), w1 = fabs(ts.w + ts.dw * n);
+  const double smallest = w0 < w1 ? w0 : w1;
+  const double change = fabs(ts.dw);
+  int length = kTexRun;
+  while (length > 1 && double(length * length) * change > 0.5 * smallest) length >>= 1;
+  return length;
+}
+
 // A texel coordinate in 16.16 fixed point. NaN and anything beyond a
 // billion texels end at that limit, as they always did.
 inline int64_t texelFixed(double c) {
@@ -60,7 +73,7 @@ void sampleWrapped(const TexLevel& lv, const RunCoords& c, int n, uint32_t* out)
       const uint32_t i1 = (i0 + 1) & wm, j1 = (j0 + 1) & hm;
       const uint32_t* rowA = texels + j0 * width;
       const uint32_t* rowB = texels + j1 * width;
-      out[k] = bilerp(rowA[i0], rowA[i1], rowB[i0], rowB[i1], (x >> 8) & 255, (y >> 8) & 255);
+      out[k] = bilerpRows(rowA, rowB, i0, i1, (x >> 8) & 255, (y >> 8) & 255);
     } else {
       out[k] = texels[j0 * width + i0];
     }
@@ -77,7 +90,7 @@ void sampleAddressed(const Pipeline& p, const TexLevel& lv, const RunCoords& c, 
       const int ib = texelIndex(i + 1, lv.width, lv.widthMask, p.sClamp);
       const uint32_t* rowA = lv.texels + texelIndex(j, lv.height, lv.heightMask, p.tClamp) * lv.width;
       const uint32_t* rowB = lv.texels + texelIndex(j + 1, lv.height, lv.heightMask, p.tClamp) * lv.width;
-      out[k] = bilerp(rowA[ia], rowA[ib], rowB[ia], rowB[ib], uint32_t(x >> 8) & 255, uint32_t(y >> 8) & 255);
+      out[k] = bilerpRows(rowA, rowB, uint32_t(ia), uint32_t(ib), uint32_t(x >> 8) & 255, uint32_t(y >> 8) & 255);
     } else {
       out[k] = lv.texels[texelIndex(j, lv.height, lv.heightMask, p.tClamp) * lv.width +
                          texelIndex(i, lv.width, lv.widthMask, p.sClamp)];
@@ -285,8 +298,9 @@ void span(const Pipeline& p, const Triangle& tri, int y, int x0, int x1, uint16_
   const int depthFunction = p.depthFunction;
   const bool depthWrite = p.depthWrite, rgbWrite = p.rgbWrite;
 
+  const int run = sampling ? runLength(tex, n) : n;
   while (k < n) {
-    const int runEnd = kTexture && n - k > kTexRun ? k + kTexRun : n;
+    const int runEnd = n - k > run ? k + run : n;
     if (sampling) {
       if constexpr (C == ColorKind::Generic) sampleRunAny(p, tex, runEnd - k, texels);
       else sampleRun<T>(p, tex, runEnd - k, texels);
