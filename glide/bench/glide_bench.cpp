@@ -5,10 +5,12 @@
 // triangles into a 640 x 480 window. Absolute rates swing from machine to
 // machine; the ratios do not. One figure per line, "name: value unit".
 //
-// The peer runs in a child process of this program: llvmpipe reads
-// LP_NUM_THREADS once, when the GL driver loads, from the Unix environment
-// of the process, which Wine builds from the Windows environment only when
-// it starts a process.
+// LP_NUM_THREADS=1 must be in the Unix environment that Wine starts this
+// program with (./run bench puts it there): llvmpipe reads it when the GL
+// driver loads, and Wine gives a process's Unix side the environment it was
+// started with, whatever the Windows side sets later. The peer prints the
+// value it was started with. It runs in a child process, so that the GL
+// driver and its threads are not there while our layer is measured.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -194,28 +196,6 @@ double glSmallTrianglesPerSecond() {
   return kSmallTriangles / (now() - start);
 }
 
-// The threads of this process whose names start with "llvmpipe", read
-// through Wine's view of the Unix file system; -1 where there is none.
-int llvmpipeThreads() {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA("Z:\\proc\\self\\task\\*", &found);
-  if (search == INVALID_HANDLE_VALUE) return -1;
-  int count = 0;
-  do {
-    if (found.cFileName[0] == '.') continue;
-    std::string path = std::string("Z:\\proc\\self\\task\\") + found.cFileName + "\\comm";
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE) continue;
-    char name[32] = "";
-    DWORD got = 0;
-    ReadFile(file, name, sizeof name - 1, &got, NULL);
-    CloseHandle(file);
-    count += strncmp(name, "llvmpipe", 8) == 0;
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return count;
-}
-
 LRESULT CALLBACK peerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -271,13 +251,11 @@ int runGlPeer() {
   const double fill = glFillMpixels(dc);
   const double small = glSmallTrianglesPerSecond();
   const double cpuShare = (processCpuSeconds() - cpuStart) / (now() - wallStart);
-  const int threads = llvmpipeThreads();
   char environment[16] = "";
   GetEnvironmentVariableA("LP_NUM_THREADS", environment, sizeof environment);
 
   printf("peer renderer: %s\n", renderer ? renderer : "unknown");
   printf("peer LP_NUM_THREADS: %s\n", environment[0] ? environment : "unset");
-  printf("peer llvmpipe threads: %d threads\n", threads);
   printf("peer cpu while drawing: %.2f cores\n", cpuShare);
   printf("peer fill, Gouraud + depth: %.1f Mpixel/s\n", fill);
   printf("peer small triangles, 18 pixels: %.0f triangles/s\n", small);
@@ -290,10 +268,9 @@ int runGlPeer() {
   return 0;
 }
 
-// Runs this program again as the peer, with LP_NUM_THREADS=1 in its
-// environment, and reads its figures back from its output.
+// Runs this program again as the peer and reads its figures back from its
+// output.
 bool measurePeer(double* fill, double* small) {
-  SetEnvironmentVariableA("LP_NUM_THREADS", "1");
   char path[MAX_PATH];
   GetModuleFileNameA(NULL, path, sizeof path);
   std::string command = std::string("\"") + path + "\" " + kPeerFlag;
