@@ -166,11 +166,14 @@ inline uint32_t pack565(uint32_t r, uint32_t g, uint32_t b) {
 }
 
 #if defined(__SSE2__)
-// The first n & ~7 pixels of a Gouraud span whose colours are in range,
-// eight at a time; the same pixels and depth values as the scalar loop.
+// The pixels of a Gouraud span whose colours are in range, eight at a
+// time; the same pixels and depth values as the scalar loop. The last,
+// partial group is done too when `tailFits` (its eight pixels lie inside the
+// buffers), writing back what it read outside the span; else it is left.
+// Returns how many pixels were drawn.
 template <DepthKind D>
-int gouraudSpanWide(const Pipeline& p, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t dr,
-                    uint32_t dg, uint32_t db, uint32_t z, uint32_t dz, float w, float dw,
+int gouraudSpanWide(const Pipeline& p, int n, bool tailFits, uint32_t r, uint32_t g, uint32_t b,
+                    uint32_t dr, uint32_t dg, uint32_t db, uint32_t z, uint32_t dz, float w, float dw,
                     uint16_t* cp, uint16_t* ap) {
   auto ramp = [](uint32_t v, uint32_t d) {
     return _mm_set_epi32(int(v + 3 * d), int(v + 2 * d), int(v + d), int(v));
@@ -196,13 +199,16 @@ int gouraudSpanWide(const Pipeline& p, int n, uint32_t r, uint32_t g, uint32_t b
                                      _mm_and_si128(_mm_srli_epi32(gv, 20), greenMask)),
                         _mm_srli_epi32(bv, 26));
   };
-  const int wide = n & ~7;
+  const int wide = tailFits ? n : n & ~7;
+  const __m128i lanes = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
   for (int k = 0; k < wide; k += 8) {
+    const __m128i inSpan = _mm_cmplt_epi16(lanes, _mm_set1_epi16(short(n - k < 8 ? n - k : 8)));
     const __m128i r1 = _mm_add_epi32(r0, dr4), g1 = _mm_add_epi32(g0, dg4), b1 = _mm_add_epi32(b0, db4);
     const __m128i pixels = _mm_xor_si128(packBiased(colors(r0, g0, b0), colors(r1, g1, b1)), bias16);
     __m128i* cq = reinterpret_cast<__m128i*>(cp + k);
     if constexpr (D == DepthKind::None) {
-      _mm_storeu_si128(cq, pixels);
+      const __m128i old = _mm_loadu_si128(cq);
+      _mm_storeu_si128(cq, _mm_or_si128(_mm_and_si128(inSpan, pixels), _mm_andnot_si128(inSpan, old)));
     } else {
       __m128i code;  // biased: 0x0000 .. 0xFFFF as -32768 .. 32767
       if constexpr (D == DepthKind::Z) {
@@ -220,10 +226,10 @@ int gouraudSpanWide(const Pipeline& p, int n, uint32_t r, uint32_t g, uint32_t b
       __m128i* aq = reinterpret_cast<__m128i*>(ap + k);
       const __m128i stored = _mm_loadu_si128(aq);
       const __m128i storedBiased = _mm_xor_si128(stored, bias16);
-      const __m128i pass = _mm_or_si128(
-          _mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(code, storedBiased), lessOk),
-                       _mm_and_si128(_mm_cmpeq_epi16(code, storedBiased), equalOk)),
-          _mm_and_si128(_mm_cmpgt_epi16(code, storedBiased), greaterOk));
+      const __m128i pass = _mm_and_si128(
+          inSpan, _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(code, storedBiased), lessOk),
+                                            _mm_and_si128(_mm_cmpeq_epi16(code, storedBiased), equalOk)),
+                               _mm_and_si128(_mm_cmpgt_epi16(code, storedBiased), greaterOk)));
       if (depthWrite)
         _mm_storeu_si128(aq, _mm_or_si128(_mm_and_si128(pass, _mm_xor_si128(code, bias16)),
                                           _mm_andnot_si128(pass, stored)));
@@ -238,47 +244,46 @@ int gouraudSpanWide(const Pipeline& p, int n, uint32_t r, uint32_t g, uint32_t b
 }
 #endif
 
+// The per-pixel steps along a row, the same for every span of a triangle.
+struct Steps {
+  uint32_t r = 0, g = 0, b = 0, a = 0, z = 0;
+  float w = 0;
+};
+
 template <DepthKind D, ColorKind C, TexKind T>
-void span(const Pipeline& p, const Triangle& tri, int y, int x0, int x1, uint16_t* color,
-          uint16_t* aux) {
+void span(const Pipeline& p, const Triangle& tri, const Steps& steps, int y, int x0, int x1,
+          uint16_t* color, uint16_t* aux) {
   constexpr bool kIterRgb = C == ColorKind::Gouraud || C == ColorKind::Modulate || C == ColorKind::Generic;
   constexpr bool kTexture = C == ColorKind::Decal || C == ColorKind::Modulate || C == ColorKind::Generic;
   const int n = x1 - x0;
   uint16_t* cp = color + y * kWidth + x0;
   uint16_t* ap = aux + y * kWidth + x0;
 
-  uint32_t r = 0, g = 0, b = 0, a = 0, dr = 0, dg = 0, db = 0, da = 0;
+  const uint32_t dr = steps.r, dg = steps.g, db = steps.b, da = steps.a, dz = steps.z;
+  const float dw = steps.w;
+  uint32_t r = 0, g = 0, b = 0, a = 0;
   if (kIterRgb && (C != ColorKind::Generic || p.needRgb)) {
     r = fixedStart(tri.r.at(x0, y), kColorOne, kColorBias);
     g = fixedStart(tri.g.at(x0, y), kColorOne, kColorBias);
     b = fixedStart(tri.b.at(x0, y), kColorOne, kColorBias);
-    dr = fixedStep(tri.r.gx, kColorOne);
-    dg = fixedStep(tri.g.gx, kColorOne);
-    db = fixedStep(tri.b.gx, kColorOne);
   }
-  if (C == ColorKind::Generic && p.needAlpha) {
-    a = fixedStart(tri.a.at(x0, y), kColorOne, kColorBias);
-    da = fixedStep(tri.a.gx, kColorOne);
-  }
-  uint32_t z = 0, dz = 0;
-  if (D == DepthKind::Z) {
-    z = fixedStart(tri.z.at(x0, y), kDepthOne, kDepthBias);
-    dz = fixedStep(tri.z.gx, kDepthOne);
-  }
+  if (C == ColorKind::Generic && p.needAlpha) a = fixedStart(tri.a.at(x0, y), kColorOne, kColorBias);
+  uint32_t z = 0;
+  if (D == DepthKind::Z) z = fixedStart(tri.z.at(x0, y), kDepthOne, kDepthBias);
   // Each pixel's oow from the span's start, not by repeated adding, so that
   // any grouping of the pixels gives the same depth.
-  float w0 = 0, dw = 0;
-  if (D == DepthKind::W) {
-    w0 = float(tri.w.at(x0, y));
-    dw = float(tri.w.gx);
-  }
+  float w0 = 0;
+  if (D == DepthKind::W) w0 = float(tri.w.at(x0, y));
 
   int k = 0;
   if constexpr (C == ColorKind::Gouraud) {
     const bool inRange = colorInRange(r, dr, n) && colorInRange(g, dg, n) && colorInRange(b, db, n);
 #if defined(__SSE2__)
-    if (inRange && n >= 8) {
-      k = gouraudSpanWide<D>(p, n, r, g, b, dr, dg, db, z, dz, w0, dw, cp, ap);
+    // The colour and aux buffers are whole screens; only the last row's
+    // tail could reach past one.
+    const bool tailFits = y < kHeight - 1 || x1 + 8 <= kWidth;
+    if (inRange && (n >= 8 || tailFits)) {
+      k = gouraudSpanWide<D>(p, n, tailFits, r, g, b, dr, dg, db, z, dz, w0, dw, cp, ap);
       r += uint32_t(k) * dr;
       g += uint32_t(k) * dg;
       b += uint32_t(k) * db;
@@ -352,6 +357,13 @@ void span(const Pipeline& p, const Triangle& tri, int y, int x0, int x1, uint16_
 
 template <DepthKind D, ColorKind C, TexKind T>
 void walk(const Pipeline& p, Triangle& tri, uint16_t* color, uint16_t* aux) {
+  Steps steps;
+  steps.r = fixedStep(tri.r.gx, kColorOne);
+  steps.g = fixedStep(tri.g.gx, kColorOne);
+  steps.b = fixedStep(tri.b.gx, kColorOne);
+  steps.a = fixedStep(tri.a.gx, kColorOne);
+  steps.z = fixedStep(tri.z.gx, kDepthOne);
+  steps.w = float(tri.w.gx);
   for (int y = tri.j0; y <= tri.j1; ++y) {
     int64_t xl = p.clipX0, xr = p.clipX1;
     for (int k = 0; k < tri.upperCount; ++k) {
@@ -364,7 +376,7 @@ void walk(const Pipeline& p, Triangle& tri, uint16_t* color, uint16_t* aux) {
       if (-e.q > xl) xl = -e.q;
       e.step();
     }
-    if (xl < xr) span<D, C, T>(p, tri, y, int(xl), int(xr), color, aux);
+    if (xl < xr) span<D, C, T>(p, tri, steps, y, int(xl), int(xr), color, aux);
   }
 }
 
