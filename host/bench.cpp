@@ -35,6 +35,9 @@ BenchResult benchModule(const VisLibrary& library, VisModule* module, Player& pl
   // The module's own screen replaces this one: measured just before its init.
   if (result.kind == FrameKind::FullScreen)
     result.floorUs = lockFloorUs(kFloorRepetitions, &result.floorNote);
+  // Likewise the Glide session: one at a time.
+  if (result.kind == FrameKind::Glide)
+    result.floorUs = glideSwapFloorUs(kFloorRepetitions, &result.floorNote);
   VisSession session(module, player.window(), library.instance());
   result.initResult = session.init(2);
   if (result.initResult != 0) return result;

@@ -179,3 +179,58 @@ double glSwapFloorUs(HWND window, int repetitions) {
   ReleaseDC(window, dc);
   return medianOf(times);
 }
+
+namespace {
+
+// The few Glide calls the floor makes, by the names glide2x.dll exports:
+// the 3Dfx library's decorated stdcall names on i686, plain ones on x86_64.
+#if defined(_WIN64)
+#define FLOOR_GLIDE_EXPORT(name, bytes) name
+#else
+#define FLOOR_GLIDE_EXPORT(name, bytes) "_" name "@" #bytes
+#endif
+typedef void(WINAPI* GlideVoidFn)(void);
+typedef int(WINAPI* GlideOpenFn)(DWORD, int, int, int, int, int, int);
+typedef void(WINAPI* GlideIntFn)(int);
+typedef void(WINAPI* GlideClearFn)(DWORD, BYTE, WORD);
+const int kGlide640x480 = 7, kGlide60Hz = 0, kGlideArgb = 0, kGlideUpperLeft = 0;
+const int kGlideWBuffer = 2;
+
+template <typename Fn>
+Fn glideCall(HMODULE glide, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(glide, name)));
+}
+
+}  // namespace
+
+double glideSwapFloorUs(int repetitions, std::string* why) {
+  HMODULE glide = GetModuleHandleA("glide2x.dll");
+  if (!glide) return *why = "no glide2x.dll loaded", -1;
+  auto init = glideCall<GlideVoidFn>(glide, FLOOR_GLIDE_EXPORT("grGlideInit", 0));
+  auto open = glideCall<GlideOpenFn>(glide, FLOOR_GLIDE_EXPORT("grSstWinOpen", 28));
+  auto shutdown = glideCall<GlideVoidFn>(glide, FLOOR_GLIDE_EXPORT("grGlideShutdown", 0));
+  auto depthMode = glideCall<GlideIntFn>(glide, FLOOR_GLIDE_EXPORT("grDepthBufferMode", 4));
+  auto depthMask = glideCall<GlideIntFn>(glide, FLOOR_GLIDE_EXPORT("grDepthMask", 4));
+  auto clear = glideCall<GlideClearFn>(glide, FLOOR_GLIDE_EXPORT("grBufferClear", 12));
+  auto swap = glideCall<GlideIntFn>(glide, FLOOR_GLIDE_EXPORT("grBufferSwap", 4));
+  if (!init || !open || !shutdown || !depthMode || !depthMask || !clear || !swap)
+    return *why = "glide2x.dll lacks a call the floor makes", -1;
+  init();
+  if (!open(0, kGlide640x480, kGlide60Hz, kGlideArgb, kGlideUpperLeft, 2, 1)) {
+    shutdown();
+    return *why = "grSstWinOpen failed", -1;
+  }
+  depthMode(kGlideWBuffer);
+  depthMask(1);
+  std::vector<double> times;
+  for (int i = 0; i < repetitions; ++i) {
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    clear(0, 0, 0xFFFF);
+    swap(1);
+    QueryPerformanceCounter(&after);
+    times.push_back(elapsedUs(before, after));
+  }
+  shutdown();
+  return medianOf(times);
+}

@@ -37,6 +37,13 @@ double windowCopyFloorUs(HWND window, int repetitions);
 // is made current again on the window. Negative when no context can be had.
 double glSwapFloorUs(HWND window, int repetitions);
 
+// The median microseconds of one grBufferClear (colour and depth) and
+// grBufferSwap at 640 x 480 through the glide2x.dll loaded in this process
+// (the one the module imports), on a session of its own opened and shut
+// down again around the measurement, over `repetitions` frames. Negative,
+// with the reason in *why, when there is no such library or screen.
+double glideSwapFloorUs(int repetitions, std::string* why);
+
 // Microseconds between two performance-counter readings.
 double elapsedUs(const LARGE_INTEGER& from, const LARGE_INTEGER& to);
 

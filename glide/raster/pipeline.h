@@ -7,6 +7,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "glide2x.h"
 #include "sw_texture.h"
 
@@ -207,6 +211,12 @@ inline Rgba combine(const Pipeline& p, const Rgba& iterated, const Rgba& texel) 
 
 // ---- texture sampling ---------------------------------------------------
 
+// Texture coordinates are exact (s/w, t/w) at the ends of runs of up to
+// this many pixels along a span (shorter where the perspective is steep)
+// and stepped linearly in between; the level and the filter are chosen
+// once per run, from the LOD at its first pixel.
+constexpr int kTexRun = 16;
+
 inline int floorToInt(float x) {
   x = x < 1e9f ? x : 1e9f;  // also catches NaN
   x = x > -1e9f ? x : -1e9f;
@@ -229,23 +239,46 @@ inline uint32_t lerpTexel(uint32_t a, uint32_t b, uint32_t f) {
   return rb | ag;
 }
 
-inline uint32_t samplePoint(const Pipeline& p, const TexLevel& level, float u, float v) {
-  const int i = texelIndex(floorToInt(u), level.width, level.widthMask, p.sClamp);
-  const int j = texelIndex(floorToInt(v), level.height, level.heightMask, p.tClamp);
-  return level.texels[j * level.width + i];
+// The bilinear blend of texels a b (upper row) and c d (lower row): across
+// by fu, then down by fv, each step truncated per channel.
+inline uint32_t bilerpScalar(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fu, uint32_t fv) {
+  return lerpTexel(lerpTexel(a, b, fu), lerpTexel(c, d, fu), fv);
 }
 
-inline uint32_t sampleBilinear(const Pipeline& p, const TexLevel& level, float u, float v) {
-  const int x = floorToInt(u * 256.0f - 128.0f);
-  const int y = floorToInt(v * 256.0f - 128.0f);
-  const int i0 = x >> 8, j0 = y >> 8;
-  const uint32_t fu = uint32_t(x) & 255, fv = uint32_t(y) & 255;
-  const int ia = texelIndex(i0, level.width, level.widthMask, p.sClamp);
-  const int ib = texelIndex(i0 + 1, level.width, level.widthMask, p.sClamp);
-  const uint32_t* rowA = level.texels + texelIndex(j0, level.height, level.heightMask, p.tClamp) * level.width;
-  const uint32_t* rowB = level.texels + texelIndex(j0 + 1, level.height, level.heightMask, p.tClamp) * level.width;
-  return lerpTexel(lerpTexel(rowA[ia], rowA[ib], fu), lerpTexel(rowB[ia], rowB[ib], fu), fv);
+// bilerpScalar of texels i0 and i1 of rows a (upper) and b (lower).
+#if defined(__SSE2__)
+// Where i1 follows i0 the two texels of a row come in one load; the four
+// channels of both rows then lie in 16-bit lanes, and every weighted sum
+// stays below 65536, so the lanes give bilerpScalar's bits.
+inline uint32_t bilerpRows(const uint32_t* a, const uint32_t* b, uint32_t i0, uint32_t i1, uint32_t fu,
+                           uint32_t fv) {
+  __m128i upper, lower;
+  if (i1 == i0 + 1) {
+    upper = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i0));
+    lower = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i0));
+  } else {
+    upper = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a[i0])), _mm_cvtsi32_si128(int(a[i1])));
+    lower = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(b[i0])), _mm_cvtsi32_si128(int(b[i1])));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mixed = _mm_unpacklo_epi32(upper, lower);  // a[i0] b[i0] a[i1] b[i1]
+  const __m128i left = _mm_unpacklo_epi8(mixed, zero), right = _mm_unpackhi_epi8(mixed, zero);
+  const __m128i one = _mm_set1_epi16(256);
+  const __m128i wu = _mm_set1_epi16(short(fu)), wv = _mm_set1_epi16(short(fv));
+  const __m128i across = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(one, wu)), _mm_mullo_epi16(right, wu)), 8);
+  const __m128i down = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(across, _mm_sub_epi16(one, wv)),
+                    _mm_mullo_epi16(_mm_srli_si128(across, 8), wv)),
+      8);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
 }
+#else
+inline uint32_t bilerpRows(const uint32_t* a, const uint32_t* b, uint32_t i0, uint32_t i1, uint32_t fu,
+                           uint32_t fv) {
+  return bilerpScalar(a[i0], a[i1], b[i0], b[i1], fu, fv);
+}
+#endif
 
 // log2 of a positive float, exact at powers of two, within 0.09 elsewhere.
 inline float fastLog2(float x) {
@@ -254,20 +287,16 @@ inline float fastLog2(float x) {
   return float(bits) * (1.0f / 8388608.0f) - 127.0f;
 }
 
-// u, v: level-0 texels. The derivatives are of u and v per pixel in x and y.
-inline uint32_t sampleByLod(const Pipeline& p, float u, float v, float dudx, float dvdx,
-                            float dudy, float dvdy) {
+// The LOD of a pixel from the derivatives of its level-0 texel coordinates.
+inline float lodOf(const Pipeline& p, float dudx, float dvdx, float dudy, float dvdy) {
   const float rhoX = dudx * dudx + dvdx * dvdx, rhoY = dudy * dudy + dvdy * dvdy;
-  const float lod = 0.5f * fastLog2(rhoX > rhoY ? rhoX : rhoY) + p.lodBias;
-  int level = 0;
-  if (p.mipmapped) {
-    level = floorToInt(lod + 0.5f);
-    level = level < 0 ? 0 : (level >= p.levelCount ? p.levelCount - 1 : level);
-  }
-  const TexLevel& lv = p.levels[level];
-  const bool bilinear = lod > 0 ? p.minBilinear : p.magBilinear;
-  return bilinear ? sampleBilinear(p, lv, u * lv.scaleU, v * lv.scaleV)
-                  : samplePoint(p, lv, u * lv.scaleU, v * lv.scaleV);
+  return 0.5f * fastLog2(rhoX > rhoY ? rhoX : rhoY) + p.lodBias;
+}
+
+inline int levelOf(const Pipeline& p, float lod) {
+  if (!p.mipmapped) return 0;
+  const int level = floorToInt(lod + 0.5f);
+  return level < 0 ? 0 : (level >= p.levelCount ? p.levelCount - 1 : level);
 }
 
 }  // namespace glide_raster

@@ -127,3 +127,66 @@ double glideRasterBenchBlockFrames(double seconds) {
   } while (elapsed < seconds);
   return double(frames) / elapsed;
 }
+
+double glideRasterBenchTexturedFrames(double seconds) {
+  // A 256x256 map and its mipmaps, each level a different smooth pattern.
+  std::vector<uint32_t> texels;
+  SwTexture texture;
+  size_t offsets[kSwMaxLevels];
+  for (int l = 0, size = 256; size >= 1; ++l, size /= 2) {
+    offsets[l] = texels.size();
+    for (int j = 0; j < size; ++j)
+      for (int i = 0; i < size; ++i)
+        texels.push_back(0xFF000000u | uint32_t((i * 256 / size) & 255) << 16 |
+                         uint32_t((j * 256 / size) & 255) << 8 | uint32_t(l * 28));
+    texture.levelCount = l + 1;
+  }
+  for (int l = 0; l < texture.levelCount; ++l)
+    texture.levels[l] = {256 >> l, 256 >> l, texels.data() + offsets[l]};
+  texture.texelsPerUnit = 1.0f;
+  texture.sClamp = texture.tClamp = false;
+  texture.minBilinear = texture.magBilinear = true;
+  texture.mipmapMode = GR_MIPMAP_NEAREST;
+
+  std::unique_ptr<SwRasterizer> r(new SwRasterizer);
+  r->setDepthBufferMode(GR_DEPTHBUFFER_ZBUFFER);
+  r->setDepthFunction(GR_CMP_ALWAYS);
+  r->setDepthMask(false);
+  r->setTexture(&texture);
+  r->setTextureCombine(GR_TEXTURECOMBINE_DECAL);
+  r->setColorCombinePreset(GR_COLORCOMBINE_DECAL_TEXTURE);
+  r->setCullMode(GR_CULL_DISABLE);
+
+  // Seen from inside: the back wall at w = 4, the screen's edges at w = 1.
+  struct Corner {
+    float x, y, w, s, t;
+  };
+  const float l = 160, rt = 480, tp = 120, bt = 360;
+  const Corner quads[5][4] = {
+      {{0, 0, 1, 0, 0}, {l, tp, 4, 512, 0}, {l, bt, 4, 512, 256}, {0, 480, 1, 0, 256}},
+      {{l, tp, 4, 0, 0}, {rt, tp, 4, 256, 0}, {rt, bt, 4, 256, 256}, {l, bt, 4, 0, 256}},
+      {{rt, tp, 4, 0, 0}, {640, 0, 1, 512, 0}, {640, 480, 1, 512, 256}, {rt, bt, 4, 0, 256}},
+      {{0, 0, 1, 0, 0}, {640, 0, 1, 256, 0}, {rt, tp, 4, 256, 512}, {l, tp, 4, 0, 512}},
+      {{l, bt, 4, 0, 0}, {rt, bt, 4, 256, 0}, {640, 480, 1, 256, 512}, {0, 480, 1, 0, 512}},
+  };
+  GrVertex v[5][4];
+  for (int q = 0; q < 5; ++q) {
+    for (int k = 0; k < 4; ++k) {
+      const Corner& c = quads[q][k];
+      v[q][k] = vertex(c.x, c.y, 255, 255, 255, 1.0f / c.w);
+      v[q][k].tmuvtx[0].sow = c.s / c.w;
+      v[q][k].tmuvtx[0].tow = c.t / c.w;
+    }
+  }
+  long long frames = 0;
+  const Clock::time_point start = Clock::now();
+  double elapsed = 0;
+  do {
+    r->clear(0, 0, 0);
+    for (int q = 0; q < 5; ++q) r->drawFan(4, v[q]);
+    r->swap();
+    ++frames;
+    elapsed = secondsSince(start);
+  } while (elapsed < seconds);
+  return double(frames) / elapsed;
+}

@@ -15,3 +15,8 @@ double glideRasterBenchSmallTriangles(double seconds = 0.5);
 // triangles through drawTriangleWithClip, about 200,000 pixels) that rise
 // and fall like a spectrum, and a swap.
 double glideRasterBenchBlockFrames(double seconds = 0.5);
+
+// Frames per second: a clear, a room of five perspective quads (about 300,000
+// pixels) textured from a mipmapped, bilinear, wrapping 256x256 map with
+// the depth test always passing, and a swap.
+double glideRasterBenchTexturedFrames(double seconds = 0.5);

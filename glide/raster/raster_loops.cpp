@@ -1,146 +1,369 @@
 // The row walker and the pixel loops, one instantiation per combination of
 // depth kind, colour kind and texture kind, so the loop for the common
 // states carries no per-pixel decisions beyond the depth test and the masks.
+// Textures are sampled a run at a time into a small buffer first, by loops
+// that know only the filter and the addressing; Gouraud spans whose colours
+// need no clamping go eight pixels at a time where SSE2 is there.
 #include "pipeline.h"
 
 namespace glide_raster {
 namespace {
 
-// Texture coordinates along a span: sow and tow (scaled to level-0 texels)
-// and oow step linearly; their quotient is the perspective-correct texel.
-struct TexIter {
-  float s, t, w, ds, dt, dw;
-  float dsdy, dtdy, dwdy;
+// The texture coordinate planes along one span: sow and tow (scaled to
+// level-0 texels) and oow; their quotient is the perspective-correct texel.
+// The quotient at the end of one run is the start of the next.
+struct TexSpan {
+  double s, t, w, ds, dt, dw, dsdy, dtdy, dwdy;
+  double u, v, inv;  // at the next run's first pixel
+  int k;             // that pixel
   void start(const Triangle& tri, int x, int y) {
-    s = float(tri.s.at(x, y));
-    t = float(tri.t.at(x, y));
-    w = float(tri.w.at(x, y));
-    ds = float(tri.s.gx);
-    dt = float(tri.t.gx);
-    dw = float(tri.w.gx);
-    dsdy = float(tri.s.gy);
-    dtdy = float(tri.t.gy);
-    dwdy = float(tri.w.gy);
-  }
-  void step() {
-    s += ds;
-    t += dt;
-    w += dw;
+    s = tri.s.at(x, y);
+    t = tri.t.at(x, y);
+    w = tri.w.at(x, y);
+    ds = tri.s.gx;
+    dt = tri.t.gx;
+    dw = tri.w.gx;
+    dsdy = tri.s.gy;
+    dtdy = tri.t.gy;
+    dwdy = tri.w.gy;
+    k = 0;
+    inv = 1.0 / w;
+    u = s * inv;
+    v = t * inv;
   }
 };
 
-template <TexKind T>
-inline uint32_t fetch(const Pipeline& p, const TexIter& it) {
-  const float invW = 1.0f / it.w;
-  const float u = it.s * invW, v = it.t * invW;
-  if constexpr (T == TexKind::Point) {
-    return samplePoint(p, p.levels[0], u, v);
-  } else if constexpr (T == TexKind::Bilinear) {
-    return sampleBilinear(p, p.levels[0], u, v);
-  } else {
-    // d(S/W) = (dS - u dW) / W.
-    return sampleByLod(p, u, v, (it.ds - u * it.dw) * invW, (it.dt - v * it.dw) * invW,
-                       (it.dsdy - u * it.dwdy) * invW, (it.dtdy - v * it.dwdy) * invW);
+// The longest run (a power of two, at most kTexRun) over which stepping
+// linearly strays less than 1/8 of a pixel's footprint from the exact
+// quotient. Over a run of L pixels the stray is about L^2 / 4 times
+// |d oow/dx| / oow, largest where oow is smallest along the span.
+inline int runLength(const TexSpan& ts, int n) {
+  const double w0 = fabs(ts.w), w1 = fabs(ts.w + ts.dw * n);
+  const double smallest = w0 < w1 ? w0 : w1;
+  const double change = fabs(ts.dw);
+  int length = kTexRun;
+  while (length > 1 && double(length * length) * change > 0.5 * smallest) length >>= 1;
+  return length;
+}
+
+// A texel coordinate in 16.16 fixed point. NaN and anything beyond a
+// billion texels end at that limit, as they always did.
+inline int64_t texelFixed(double c) {
+  c = c < 1e9 ? c : 1e9;
+  c = c > -1e9 ? c : -1e9;
+  return llrint(c * 65536.0);
+}
+
+struct RunCoords {
+  int64_t x, y, dx, dy;
+};
+
+// Power-of-two maps that wrap both ways step in 32 bits: the texel index is
+// taken modulo the size, and the size divides 2^32.
+template <bool kBilinear>
+void sampleWrapped(const TexLevel& lv, const RunCoords& c, int n, uint32_t* out) {
+  uint32_t x = uint32_t(c.x), y = uint32_t(c.y);
+  const uint32_t dx = uint32_t(c.dx), dy = uint32_t(c.dy);
+  const uint32_t wm = uint32_t(lv.widthMask), hm = uint32_t(lv.heightMask);
+  const uint32_t* texels = lv.texels;
+  const uint32_t width = uint32_t(lv.width);
+  for (int k = 0; k < n; ++k, x += dx, y += dy) {
+    const uint32_t i0 = (x >> 16) & wm, j0 = (y >> 16) & hm;
+    if constexpr (kBilinear) {
+      const uint32_t i1 = (i0 + 1) & wm, j1 = (j0 + 1) & hm;
+      const uint32_t* rowA = texels + j0 * width;
+      const uint32_t* rowB = texels + j1 * width;
+      out[k] = bilerpRows(rowA, rowB, i0, i1, (x >> 8) & 255, (y >> 8) & 255);
+    } else {
+      out[k] = texels[j0 * width + i0];
+    }
   }
 }
 
-inline uint32_t fetchAny(const Pipeline& p, const TexIter& it) {
-  switch (p.tex) {
-    case TexKind::Point: return fetch<TexKind::Point>(p, it);
-    case TexKind::Bilinear: return fetch<TexKind::Bilinear>(p, it);
-    case TexKind::Lod: return fetch<TexKind::Lod>(p, it);
-    default: return p.texConstant;
+template <bool kBilinear>
+void sampleAddressed(const Pipeline& p, const TexLevel& lv, const RunCoords& c, int n, uint32_t* out) {
+  int64_t x = c.x, y = c.y;
+  for (int k = 0; k < n; ++k, x += c.dx, y += c.dy) {
+    const int i = int(x >> 16), j = int(y >> 16);
+    if constexpr (kBilinear) {
+      const int ia = texelIndex(i, lv.width, lv.widthMask, p.sClamp);
+      const int ib = texelIndex(i + 1, lv.width, lv.widthMask, p.sClamp);
+      const uint32_t* rowA = lv.texels + texelIndex(j, lv.height, lv.heightMask, p.tClamp) * lv.width;
+      const uint32_t* rowB = lv.texels + texelIndex(j + 1, lv.height, lv.heightMask, p.tClamp) * lv.width;
+      out[k] = bilerpRows(rowA, rowB, uint32_t(ia), uint32_t(ib), uint32_t(x >> 8) & 255, uint32_t(y >> 8) & 255);
+    } else {
+      out[k] = lv.texels[texelIndex(j, lv.height, lv.heightMask, p.tClamp) * lv.width +
+                         texelIndex(i, lv.width, lv.widthMask, p.sClamp)];
+    }
   }
 }
+
+// 1/n for the run lengths.
+struct Reciprocals {
+  double of[kTexRun + 1];
+  constexpr Reciprocals() : of() {
+    for (int n = 1; n <= kTexRun; ++n) of[n] = 1.0 / n;
+  }
+};
+constexpr Reciprocals kReciprocal;
+
+// The texels of the span's next n pixels (n <= kTexRun).
+template <TexKind T>
+void sampleRun(const Pipeline& p, TexSpan& ts, int n, uint32_t* out) {
+  const double u0 = ts.u, v0 = ts.v, inv0 = ts.inv;
+  ts.k += n;
+  ts.inv = 1.0 / (ts.w + ts.dw * ts.k);
+  ts.u = (ts.s + ts.ds * ts.k) * ts.inv;
+  ts.v = (ts.t + ts.dt * ts.k) * ts.inv;
+  int level = 0;
+  bool bilinear = T == TexKind::Bilinear;
+  if constexpr (T == TexKind::Lod) {
+    // d(S/W) = (dS - u dW) / W.
+    const float lod = lodOf(p, float((ts.ds - u0 * ts.dw) * inv0), float((ts.dt - v0 * ts.dw) * inv0),
+                            float((ts.dsdy - u0 * ts.dwdy) * inv0), float((ts.dtdy - v0 * ts.dwdy) * inv0));
+    level = levelOf(p, lod);
+    bilinear = lod > 0 ? p.minBilinear : p.magBilinear;
+  }
+  const TexLevel& lv = p.levels[level];
+  // Bilinear weights are measured from texel centres.
+  const double half = bilinear ? 0.5 : 0.0;
+  RunCoords c;
+  c.x = texelFixed(u0 * lv.scaleU - half);
+  c.y = texelFixed(v0 * lv.scaleV - half);
+  c.dx = llrint(double(texelFixed(ts.u * lv.scaleU - half) - c.x) * kReciprocal.of[n]);
+  c.dy = llrint(double(texelFixed(ts.v * lv.scaleV - half) - c.y) * kReciprocal.of[n]);
+  const bool wrapped = !p.sClamp && !p.tClamp && lv.widthMask >= 0 && lv.heightMask >= 0;
+  if (wrapped) {
+    if (bilinear) sampleWrapped<true>(lv, c, n, out);
+    else sampleWrapped<false>(lv, c, n, out);
+  } else {
+    if (bilinear) sampleAddressed<true>(p, lv, c, n, out);
+    else sampleAddressed<false>(p, lv, c, n, out);
+  }
+}
+
+void sampleRunAny(const Pipeline& p, TexSpan& ts, int n, uint32_t* out) {
+  switch (p.tex) {
+    case TexKind::Point: sampleRun<TexKind::Point>(p, ts, n, out); break;
+    case TexKind::Bilinear: sampleRun<TexKind::Bilinear>(p, ts, n, out); break;
+    case TexKind::Lod: sampleRun<TexKind::Lod>(p, ts, n, out); break;
+    default:
+      for (int k = 0; k < n; ++k) out[k] = p.texConstant;
+      break;
+  }
+}
+
+// True when start + k * step stays in 0 .. 2^31 - 1 for k < n: every colour
+// then lies in 0..255 without clamping.
+inline bool colorInRange(uint32_t start, uint32_t step, int n) {
+  const int64_t a = int32_t(start), e = a + int64_t(int32_t(step)) * (n - 1);
+  return a >= 0 && e >= 0 && e <= 0x7FFFFFFF;
+}
+
+// to565(colorOf(r), colorOf(g), colorOf(b)) for colours in range.
+inline uint32_t pack565(uint32_t r, uint32_t g, uint32_t b) {
+  return ((r >> 15) & 0xF800u) | ((g >> 20) & 0x07E0u) | (b >> 26);
+}
+
+#if defined(__SSE2__)
+// The pixels of a Gouraud span whose colours are in range, eight at a
+// time; the same pixels and depth values as the scalar loop. The last,
+// partial group is done too when `tailFits` (its eight pixels lie inside the
+// buffers), writing back what it read outside the span; else it is left.
+// Returns how many pixels were drawn.
+template <DepthKind D>
+int gouraudSpanWide(const Pipeline& p, int n, bool tailFits, uint32_t r, uint32_t g, uint32_t b,
+                    uint32_t dr, uint32_t dg, uint32_t db, uint32_t z, uint32_t dz, float w, float dw,
+                    uint16_t* cp, uint16_t* ap) {
+  auto ramp = [](uint32_t v, uint32_t d) {
+    return _mm_set_epi32(int(v + 3 * d), int(v + 2 * d), int(v + d), int(v));
+  };
+  __m128i r0 = ramp(r, dr), g0 = ramp(g, dg), b0 = ramp(b, db), z0 = ramp(z, dz);
+  const __m128i dr4 = _mm_set1_epi32(int(4 * dr)), dg4 = _mm_set1_epi32(int(4 * dg));
+  const __m128i db4 = _mm_set1_epi32(int(4 * db)), dz4 = _mm_set1_epi32(int(4 * dz));
+  const __m128 w0 = _mm_set1_ps(w), dwv = _mm_set1_ps(dw), four = _mm_set1_ps(4.0f);
+  __m128 k0 = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+  const __m128i redMask = _mm_set1_epi32(0xF800), greenMask = _mm_set1_epi32(0x07E0);
+  const __m128i bias32 = _mm_set1_epi32(32768), bias16 = _mm_set1_epi16(short(0x8000));
+  const int f = p.depthFunction;
+  const __m128i lessOk = _mm_set1_epi16(short((f & 1) ? -1 : 0));
+  const __m128i equalOk = _mm_set1_epi16(short((f & 2) ? -1 : 0));
+  const __m128i greaterOk = _mm_set1_epi16(short((f & 4) ? -1 : 0));
+  const bool depthWrite = p.depthWrite;
+  // 32-bit lanes of 0..65535 (or beyond, saturated) to eight biased 16-bit ones.
+  auto packBiased = [&](__m128i lo, __m128i hi) {
+    return _mm_packs_epi32(_mm_sub_epi32(lo, bias32), _mm_sub_epi32(hi, bias32));
+  };
+  auto colors = [&](__m128i rv, __m128i gv, __m128i bv) {
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(rv, 15), redMask),
+                                     _mm_and_si128(_mm_srli_epi32(gv, 20), greenMask)),
+                        _mm_srli_epi32(bv, 26));
+  };
+  const int wide = tailFits ? n : n & ~7;
+  const __m128i lanes = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+  for (int k = 0; k < wide; k += 8) {
+    const __m128i inSpan = _mm_cmplt_epi16(lanes, _mm_set1_epi16(short(n - k < 8 ? n - k : 8)));
+    const __m128i r1 = _mm_add_epi32(r0, dr4), g1 = _mm_add_epi32(g0, dg4), b1 = _mm_add_epi32(b0, db4);
+    const __m128i pixels = _mm_xor_si128(packBiased(colors(r0, g0, b0), colors(r1, g1, b1)), bias16);
+    __m128i* cq = reinterpret_cast<__m128i*>(cp + k);
+    if constexpr (D == DepthKind::None) {
+      const __m128i old = _mm_loadu_si128(cq);
+      _mm_storeu_si128(cq, _mm_or_si128(_mm_and_si128(inSpan, pixels), _mm_andnot_si128(inSpan, old)));
+    } else {
+      __m128i code;  // biased: 0x0000 .. 0xFFFF as -32768 .. 32767
+      if constexpr (D == DepthKind::Z) {
+        const __m128i z1 = _mm_add_epi32(z0, dz4);
+        code = packBiased(_mm_srai_epi32(z0, 15), _mm_srai_epi32(z1, 15));
+        z0 = _mm_add_epi32(z1, dz4);
+      } else {
+        const __m128 k1 = _mm_add_ps(k0, four);
+        const __m128i top = _mm_set1_epi32(0x7EFFF);
+        const __m128i c0 = _mm_sub_epi32(top, _mm_srai_epi32(_mm_castps_si128(_mm_add_ps(w0, _mm_mul_ps(k0, dwv))), 11));
+        const __m128i c1 = _mm_sub_epi32(top, _mm_srai_epi32(_mm_castps_si128(_mm_add_ps(w0, _mm_mul_ps(k1, dwv))), 11));
+        code = packBiased(c0, c1);
+        k0 = _mm_add_ps(k1, four);
+      }
+      __m128i* aq = reinterpret_cast<__m128i*>(ap + k);
+      const __m128i stored = _mm_loadu_si128(aq);
+      const __m128i storedBiased = _mm_xor_si128(stored, bias16);
+      const __m128i pass = _mm_and_si128(
+          inSpan, _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(code, storedBiased), lessOk),
+                                            _mm_and_si128(_mm_cmpeq_epi16(code, storedBiased), equalOk)),
+                               _mm_and_si128(_mm_cmpgt_epi16(code, storedBiased), greaterOk)));
+      if (depthWrite)
+        _mm_storeu_si128(aq, _mm_or_si128(_mm_and_si128(pass, _mm_xor_si128(code, bias16)),
+                                          _mm_andnot_si128(pass, stored)));
+      const __m128i old = _mm_loadu_si128(cq);
+      _mm_storeu_si128(cq, _mm_or_si128(_mm_and_si128(pass, pixels), _mm_andnot_si128(pass, old)));
+    }
+    r0 = _mm_add_epi32(r1, dr4);
+    g0 = _mm_add_epi32(g1, dg4);
+    b0 = _mm_add_epi32(b1, db4);
+  }
+  return wide;
+}
+#endif
+
+// The per-pixel steps along a row, the same for every span of a triangle.
+struct Steps {
+  uint32_t r = 0, g = 0, b = 0, a = 0, z = 0;
+  float w = 0;
+};
 
 template <DepthKind D, ColorKind C, TexKind T>
-void span(const Pipeline& p, const Triangle& tri, int y, int x0, int x1, uint16_t* color,
-          uint16_t* aux) {
+void span(const Pipeline& p, const Triangle& tri, const Steps& steps, int y, int x0, int x1,
+          uint16_t* color, uint16_t* aux) {
   constexpr bool kIterRgb = C == ColorKind::Gouraud || C == ColorKind::Modulate || C == ColorKind::Generic;
   constexpr bool kTexture = C == ColorKind::Decal || C == ColorKind::Modulate || C == ColorKind::Generic;
   const int n = x1 - x0;
   uint16_t* cp = color + y * kWidth + x0;
   uint16_t* ap = aux + y * kWidth + x0;
 
-  uint32_t r = 0, g = 0, b = 0, a = 0, dr = 0, dg = 0, db = 0, da = 0;
+  const uint32_t dr = steps.r, dg = steps.g, db = steps.b, da = steps.a, dz = steps.z;
+  const float dw = steps.w;
+  uint32_t r = 0, g = 0, b = 0, a = 0;
   if (kIterRgb && (C != ColorKind::Generic || p.needRgb)) {
     r = fixedStart(tri.r.at(x0, y), kColorOne, kColorBias);
     g = fixedStart(tri.g.at(x0, y), kColorOne, kColorBias);
     b = fixedStart(tri.b.at(x0, y), kColorOne, kColorBias);
-    dr = fixedStep(tri.r.gx, kColorOne);
-    dg = fixedStep(tri.g.gx, kColorOne);
-    db = fixedStep(tri.b.gx, kColorOne);
   }
-  if (C == ColorKind::Generic && p.needAlpha) {
-    a = fixedStart(tri.a.at(x0, y), kColorOne, kColorBias);
-    da = fixedStep(tri.a.gx, kColorOne);
+  if (C == ColorKind::Generic && p.needAlpha) a = fixedStart(tri.a.at(x0, y), kColorOne, kColorBias);
+  uint32_t z = 0;
+  if (D == DepthKind::Z) z = fixedStart(tri.z.at(x0, y), kDepthOne, kDepthBias);
+  // Each pixel's oow from the span's start, not by repeated adding, so that
+  // any grouping of the pixels gives the same depth.
+  float w0 = 0;
+  if (D == DepthKind::W) w0 = float(tri.w.at(x0, y));
+
+  int k = 0;
+  if constexpr (C == ColorKind::Gouraud) {
+    const bool inRange = colorInRange(r, dr, n) && colorInRange(g, dg, n) && colorInRange(b, db, n);
+#if defined(__SSE2__)
+    // The colour and aux buffers are whole screens; only the last row's
+    // tail could reach past one.
+    const bool tailFits = y < kHeight - 1 || x1 + 8 <= kWidth;
+    if (inRange && (n >= 8 || tailFits)) {
+      k = gouraudSpanWide<D>(p, n, tailFits, r, g, b, dr, dg, db, z, dz, w0, dw, cp, ap);
+      r += uint32_t(k) * dr;
+      g += uint32_t(k) * dg;
+      b += uint32_t(k) * db;
+      z += uint32_t(k) * dz;
+    }
+#endif
+    if (inRange && D == DepthKind::None) {
+      for (; k < n; ++k, r += dr, g += dg, b += db) cp[k] = uint16_t(pack565(r, g, b));
+      return;
+    }
   }
-  uint32_t z = 0, dz = 0;
-  if (D == DepthKind::Z) {
-    z = fixedStart(tri.z.at(x0, y), kDepthOne, kDepthBias);
-    dz = fixedStep(tri.z.gx, kDepthOne);
-  }
-  float w = 0, dw = 0;
-  if (D == DepthKind::W) {
-    w = float(tri.w.at(x0, y));
-    dw = float(tri.w.gx);
-  }
-  TexIter tex{};
+
+  TexSpan tex{};
   const bool sampling = kTexture && (C != ColorKind::Generic || p.texSampled);
   if (sampling) tex.start(tri, x0, y);
-
+  uint32_t texels[kTexRun];
   const int depthFunction = p.depthFunction;
   const bool depthWrite = p.depthWrite, rgbWrite = p.rgbWrite;
 
-  for (int k = 0; k < n; ++k) {
-    bool pass = true;
-    if constexpr (D == DepthKind::Z) {
-      const uint32_t code = zDepthCode(z);
-      pass = depthPasses(depthFunction, code, ap[k]);
-      if (pass && depthWrite) ap[k] = uint16_t(code);
-    } else if constexpr (D == DepthKind::W) {
-      const uint32_t code = wDepthCode(w);
-      pass = depthPasses(depthFunction, code, ap[k]);
-      if (pass && depthWrite) ap[k] = uint16_t(code);
+  const int run = sampling ? runLength(tex, n) : n;
+  while (k < n) {
+    const int runEnd = n - k > run ? k + run : n;
+    if (sampling) {
+      if constexpr (C == ColorKind::Generic) sampleRunAny(p, tex, runEnd - k, texels);
+      else sampleRun<T>(p, tex, runEnd - k, texels);
     }
-    if (pass) {
-      if constexpr (C == ColorKind::Flat) {
-        if (rgbWrite) cp[k] = p.flatColor;
-      } else if constexpr (C == ColorKind::Gouraud) {
-        if (rgbWrite) cp[k] = to565(colorOf(r), colorOf(g), colorOf(b));
-      } else if constexpr (C == ColorKind::Decal) {
-        if (rgbWrite) cp[k] = argbTo565(fetch<T>(p, tex));
-      } else if constexpr (C == ColorKind::Modulate) {
-        if (rgbWrite) {
-          const uint32_t t = fetch<T>(p, tex);
+    const uint32_t* texel = texels - k;
+    for (; k < runEnd; ++k) {
+      bool pass = true;
+      if constexpr (D == DepthKind::Z) {
+        const uint32_t code = zDepthCode(z);
+        pass = depthPasses(depthFunction, code, ap[k]);
+        if (pass && depthWrite) ap[k] = uint16_t(code);
+      } else if constexpr (D == DepthKind::W) {
+        const uint32_t code = wDepthCode(w0 + float(k) * dw);
+        pass = depthPasses(depthFunction, code, ap[k]);
+        if (pass && depthWrite) ap[k] = uint16_t(code);
+      }
+      if (pass) {
+        if constexpr (C == ColorKind::Flat) {
+          if (rgbWrite) cp[k] = p.flatColor;
+        } else if constexpr (C == ColorKind::Gouraud) {
+          cp[k] = to565(colorOf(r), colorOf(g), colorOf(b));
+        } else if constexpr (C == ColorKind::Decal) {
+          cp[k] = argbTo565(texel[k]);
+        } else if constexpr (C == ColorKind::Modulate) {
+          const uint32_t t = texel[k];
           cp[k] = to565(scaleBy(int((t >> 16) & 0xFF), colorOf(r)),
                         scaleBy(int((t >> 8) & 0xFF), colorOf(g)),
                         scaleBy(int(t & 0xFF), colorOf(b)));
+        } else {
+          const Rgba iterated = {colorOf(r), colorOf(g), colorOf(b), colorOf(a)};
+          const Rgba texelRgba = unpack(sampling ? texel[k] : p.texConstant);
+          if (rgbWrite) {
+            const Rgba out = combine(p, iterated, texelRgba);
+            cp[k] = to565(out.r, out.g, out.b);
+          }
+          if (p.alphaWrite) ap[k] = uint16_t(iterated.a);
         }
-      } else {
-        const Rgba iterated = {colorOf(r), colorOf(g), colorOf(b), colorOf(a)};
-        const Rgba texel = unpack(sampling ? fetchAny(p, tex) : p.texConstant);
-        if (rgbWrite) {
-          const Rgba out = combine(p, iterated, texel);
-          cp[k] = to565(out.r, out.g, out.b);
-        }
-        if (p.alphaWrite) ap[k] = uint16_t(iterated.a);
       }
+      if constexpr (kIterRgb) {
+        r += dr;
+        g += dg;
+        b += db;
+      }
+      if constexpr (C == ColorKind::Generic) a += da;
+      if constexpr (D == DepthKind::Z) z += dz;
     }
-    if constexpr (kIterRgb) {
-      r += dr;
-      g += dg;
-      b += db;
-    }
-    if constexpr (C == ColorKind::Generic) a += da;
-    if constexpr (D == DepthKind::Z) z += dz;
-    if constexpr (D == DepthKind::W) w += dw;
-    if constexpr (kTexture) tex.step();
   }
 }
 
 template <DepthKind D, ColorKind C, TexKind T>
 void walk(const Pipeline& p, Triangle& tri, uint16_t* color, uint16_t* aux) {
+  Steps steps;
+  steps.r = fixedStep(tri.r.gx, kColorOne);
+  steps.g = fixedStep(tri.g.gx, kColorOne);
+  steps.b = fixedStep(tri.b.gx, kColorOne);
+  steps.a = fixedStep(tri.a.gx, kColorOne);
+  steps.z = fixedStep(tri.z.gx, kDepthOne);
+  steps.w = float(tri.w.gx);
   for (int y = tri.j0; y <= tri.j1; ++y) {
     int64_t xl = p.clipX0, xr = p.clipX1;
     for (int k = 0; k < tri.upperCount; ++k) {
@@ -153,7 +376,7 @@ void walk(const Pipeline& p, Triangle& tri, uint16_t* color, uint16_t* aux) {
       if (-e.q > xl) xl = -e.q;
       e.step();
     }
-    if (xl < xr) span<D, C, T>(p, tri, y, int(xl), int(xr), color, aux);
+    if (xl < xr) span<D, C, T>(p, tri, steps, y, int(xl), int(xr), color, aux);
   }
 }
 

@@ -264,6 +264,10 @@ void SwRasterizer::updatePipeline() {
   p.depthWrite = p.depth != DepthKind::None && depthMask_;
   p.rgbWrite = rgbMask_;
   p.alphaWrite = alphaMask_ && p.depth == DepthKind::None;
+  // A test that always passes and writes nothing is no test: the loops
+  // without depth draw the same pixels.
+  if (p.depth != DepthKind::None && p.depthFunction == GR_CMP_ALWAYS && !p.depthWrite)
+    p.depth = DepthKind::None;
   p.function = ccFunction_;
   p.factor = ccFactor_;
   p.local = ccLocal_;
@@ -322,7 +326,8 @@ void SwRasterizer::updatePipeline() {
   const bool readsTexel = (otherTex && (otherRgb || otherAlpha)) || texelAlpha;
   const bool sampling = readsTexel && p.texSampled;
 
-  p.drawsNothing = !p.rgbWrite && !p.alphaWrite && p.depth == DepthKind::None;
+  p.drawsNothing = (!p.rgbWrite && !p.alphaWrite && p.depth == DepthKind::None) ||
+                   (p.depth != DepthKind::None && p.depthFunction == GR_CMP_NEVER);
   p.rgbFromConstant = false;
   p.needRgb = p.needAlpha = false;
   if (p.alphaWrite) {
@@ -542,11 +547,22 @@ void SwRasterizer::clear(uint32_t argb, uint8_t alpha, uint16_t depth) {
   const uint16_t pixel = argbTo565(argb);
   const int w = p.clipX1 - p.clipX0;
   if (w <= 0) return;
-  for (int y = p.clipY0; y < p.clipY1; ++y) {
-    const size_t at = size_t(y) * kWidth + p.clipX0;
-    if (color) std::fill_n(back_ + at, w, pixel);
-    if (aux) std::fill_n(aux_ + at, w, auxValue);
-  }
+  // Whole rows are one block; values whose two bytes agree (black, white,
+  // the farthest depth) fill bytewise.
+  auto fill = [&](uint16_t* buffer, uint16_t value) {
+    const size_t rows = size_t(p.clipY1 - p.clipY0);
+    uint16_t* first = buffer + size_t(p.clipY0) * kWidth + p.clipX0;
+    const size_t run = w == kWidth ? rows * kWidth : size_t(w);
+    const size_t count = w == kWidth ? 1 : rows;
+    for (size_t i = 0; i < count; ++i) {
+      uint16_t* at = first + i * kWidth;
+      if ((value >> 8) == (value & 0xFF)) memset(at, value & 0xFF, run * 2);
+      else std::fill_n(at, run, value);
+    }
+  };
+  if (p.clipY1 <= p.clipY0) return;
+  if (color) fill(back_, pixel);
+  if (aux) fill(aux_, auxValue);
 }
 
 void SwRasterizer::swap() { std::swap(front_, back_); }

@@ -25,12 +25,16 @@
 //   selected local and other sources; LOD fraction and the depth local are 0.
 // - The alpha written to the aux buffer (alpha writes on, depth off) is the
 //   iterated alpha, in the low byte.
-// - Textures: s = sow / oow and t = tow / oow per pixel, with the vertex's
-//   main oow. Min or mag filter and, with a mipmap mode other than DISABLE,
-//   the level are chosen per pixel from LOD = log2(texels per pixel, the
-//   larger of the x and y footprints) + lodBias, the log2 taken piecewise
-//   linearly; the level is the LOD rounded to nearest, and a pixel with
-//   LOD <= 0 is magnified. Bilinear weights have 8 bits.
+// - Textures: s = sow / oow and t = tow / oow with the vertex's main oow,
+//   exact at the ends of runs of up to 16 pixels along a row and stepped
+//   linearly in 16.16 fixed point between them; runs shorten where oow
+//   changes fast enough for that stepping to stray 1/8 of a pixel's
+//   footprint. Min or mag filter and, with a mipmap mode other than
+//   DISABLE, the level are chosen per run from the LOD at its first pixel:
+//   log2(texels per pixel, the larger of the x and y footprints) + lodBias,
+//   the log2 taken piecewise linearly; the level is the LOD rounded to
+//   nearest, and a run with LOD <= 0 is magnified. Bilinear weights have
+//   8 bits.
 // - The clip window is in the caller's coordinates, like the vertices; with
 //   the lower-left origin its rows are flipped with them.
 #pragma once

@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Its floor is a clear and a swap of its own context.
                       BenchCase{{"balls.dll", true}, "Brontide (OpenGL) v0.1 / Rectangles", true,
                                 true, nullptr},
+                      // Its floor is a clear and a swap of a Glide session of its own.
+                      BenchCase{{"host/tracker/tidy_glide_vis.dll", false},
+                                "Glide fixture library / Glide fixture", true, true, nullptr},
                       // Its window stays hidden: nothing on screen to copy.
                       BenchCase{{"host/tracker/tidy_vis.dll", false}, "Tidy fixture", false,
                                 false, "no floor for Tidy fixture / Tidy fixture: no visible"}),

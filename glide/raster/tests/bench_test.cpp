@@ -14,7 +14,8 @@ TEST(Bench, EachFigureIsPositive) {
     double (*run)(double);
   } benches[] = {{"fill rate", glideRasterBenchFillRate},
                  {"small triangles", glideRasterBenchSmallTriangles},
-                 {"block frames", glideRasterBenchBlockFrames}};
+                 {"block frames", glideRasterBenchBlockFrames},
+                 {"textured frames", glideRasterBenchTexturedFrames}};
   for (const auto& b : benches) {
     const double figure = b.run(0.01);
     EXPECT_TRUE(isfinite(figure) && figure > 0) << b.name << ": " << figure;
