@@ -168,7 +168,11 @@ std::string drive(Loaded& loaded, HWND player) {
     for (DspModule* module : loaded.dsp.modules()) {
       DspSession session(module, player, loaded.dsp.instance());
       if (session.init() != 0) return path + ": init failed\n";
-      session.feed(demoPcm(), 8, true, nullptr);
+      // The blocks come from this thread rather than a processing thread of
+      // their own: what is tested is the settings file, not the threads.
+      std::vector<int16_t> block(kDspBlockFrames * 2, 0);
+      for (int b = 0; b < kFrames; ++b) session.processBlock(block.data(), kDspBlockFrames, 2, 44100);
+      pumpThreadMessages();
       session.quit();
     }
     return "";
@@ -203,7 +207,11 @@ struct Worker {
 
   static DWORD WINAPI main(void* self) {
     Worker* w = static_cast<Worker*>(self);
-    for (Loaded* library : w->libraries) w->error += drive(*library, w->player);
+    for (Loaded* library : w->libraries) {
+      DWORD start = GetTickCount();
+      w->error += drive(*library, w->player);
+      printf("  %s: %u ms\n", library->library->file, (unsigned)(GetTickCount() - start));
+    }
     return 0;
   }
 };
@@ -234,7 +242,8 @@ class SharedSettings : public ::testing::Test {
   }
 
   // Runs each group of libraries on a thread of its own, all at once, while
-  // this thread serves the player window that owns their windows.
+  // this thread serves the player window that owns their windows; a single
+  // group runs on this thread.
   std::string runGroups(const std::string& folder, const std::vector<std::vector<const Library*>>& groups) {
     std::vector<std::unique_ptr<Loaded>> loaded;
     std::vector<Worker> workers(groups.size());
@@ -245,8 +254,14 @@ class SharedSettings : public ::testing::Test {
       }
       workers[g].player = player_.window();
     }
-    for (Worker& w : workers) w.handle = CreateThread(NULL, 0, Worker::main, &w, 0, NULL);
     std::string errors;
+    if (workers.size() == 1) {
+      // One group runs on this thread, as the plug-ins' own tests drive them:
+      // under the emulator, fewer threads calling Win32 at once.
+      Worker::main(&workers[0]);
+      return workers[0].error;
+    }
+    for (Worker& w : workers) w.handle = CreateThread(NULL, 0, Worker::main, &w, 0, NULL);
     for (Worker& w : workers) {
       if (!w.handle) {
         errors += "cannot start a thread\n";
