@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "box_driver.h"
 #include "resource_tracker.h"
 #include "snapshot.h"
 #include "vis.h"
@@ -194,6 +195,25 @@ TEST(GlcoilRecords, HeaderAndModulesAsTunavoReadsThem) {
     EXPECT_EQ(m->spectrumChannels, expected[i].spectrumChannels) << kTitles[i];
     EXPECT_EQ(m->waveformChannels, expected[i].waveformChannels) << kTitles[i];
     EXPECT_EQ(m->userData, 0u);
+  }
+}
+
+TEST(GlcoilRecords, ConfigureBoxCreditsThePack) {
+  Glcoil glcoil(nullptr);
+  ASSERT_TRUE(glcoil.loaded());
+  for (int index = 0; index < 2; ++index) {
+    std::string text;
+    BoxDriver driver({{"Configuration", [&](HWND box) {
+                         char buffer[512] = "";
+                         GetDlgItemTextA(box, 0xffff, buffer, sizeof buffer);
+                         text = buffer;
+                         clickButton(box, IDOK);
+                       }}});
+    VisModule* module = glcoil.module(index);
+    EXPECT_EQ(module->configure(module), IDOK) << kTitles[index];
+    EXPECT_EQ(text.rfind("Corvo's 3dfx OpenGL Plugin\nPress space to rotate objects.\n\n", 0), 0u)
+        << kTitles[index] << ": " << text;
+    EXPECT_NE(text.find("the Tunavo plug-in pack authors"), std::string::npos) << kTitles[index] << ": " << text;
   }
 }
 
