@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bmp_builder.h"
 #include "box_driver.h"
+#include "module_imports.h"
 #include "resource_tracker.h"
 #include "snapshot.h"
 #include "vis.h"
@@ -52,6 +54,19 @@ HWND hostWindow() {
                            NULL, c.hInstance, NULL);
   }();
   return window;
+}
+
+// Under 32-bit Wine through qemu-user, the emulator itself dies (SIGSEGV in
+// qemu, not a Windows exception) within the first frame these tests draw
+// through llvmpipe, at a different call each run; drawing from a second
+// thread, or with llvmpipe's own threads off (LP_NUM_THREADS=0), dies the
+// same way. Said rather than GTEST_SKIP, which ends the process under the
+// emulator.
+bool drawingUnderEmulation() {
+  const std::string emulator = wt::emulation();
+  if (emulator.empty()) return false;
+  printf("SKIPPED: %s dies when this test draws with llvmpipe\n", emulator.c_str());
+  return true;
 }
 
 // ---- pictures for tile.bmp ----
@@ -161,20 +176,6 @@ void pressKey(HWND window, WPARAM key) {
   SendMessageA(window, WM_KEYUP, key, 0xC0390001);
 }
 
-// Under 32-bit Wine through qemu-user, the emulator itself dies (SIGSEGV in
-// qemu, not a Windows exception) within the first frames when these tests
-// draw through llvmpipe on their main thread, at a different call each run.
-// The same 32-bit DLL draws under host.exe, on a visualisation thread as
-// Tunavo runs it (host_program_test's validation, the demo). Said rather
-// than GTEST_SKIP, which ends the process under the emulator.
-bool drawingUnderEmulation() {
-  const std::string emulator = wt::emulation();
-  if (emulator.empty()) return false;
-  printf("SKIPPED: %s dies when this test draws with llvmpipe on its main thread\n",
-         emulator.c_str());
-  return true;
-}
-
 // ---- the records ----
 
 TEST(GlcoilRecords, HeaderAndModulesAsTunavoReadsThem) {
@@ -195,25 +196,6 @@ TEST(GlcoilRecords, HeaderAndModulesAsTunavoReadsThem) {
     EXPECT_EQ(m->spectrumChannels, expected[i].spectrumChannels) << kTitles[i];
     EXPECT_EQ(m->waveformChannels, expected[i].waveformChannels) << kTitles[i];
     EXPECT_EQ(m->userData, 0u);
-  }
-}
-
-TEST(GlcoilRecords, ConfigureBoxCreditsThePack) {
-  Glcoil glcoil(nullptr);
-  ASSERT_TRUE(glcoil.loaded());
-  for (int index = 0; index < 2; ++index) {
-    std::string text;
-    BoxDriver driver({{"Configuration", [&](HWND box) {
-                         char buffer[512] = "";
-                         GetDlgItemTextA(box, 0xffff, buffer, sizeof buffer);
-                         text = buffer;
-                         clickButton(box, IDOK);
-                       }}});
-    VisModule* module = glcoil.module(index);
-    EXPECT_EQ(module->configure(module), IDOK) << kTitles[index];
-    EXPECT_EQ(text.rfind("Corvo's 3dfx OpenGL Plugin\nPress space to rotate objects.\n\n", 0), 0u)
-        << kTitles[index] << ": " << text;
-    EXPECT_NE(text.find("the Tunavo plug-in pack authors"), std::string::npos) << kTitles[index] << ": " << text;
   }
 }
 
@@ -385,6 +367,139 @@ TEST(GlcoilKeys, OtherKeysGoToTunavoEscapeEndsTheRun) {
   EXPECT_TRUE(wt::pumpFor(20)) << "Escape did not post the quit message";
   EXPECT_TRUE(gForwarded.empty()) << "Escape went on to Tunavo";
   EXPECT_EQ(glcoil.quit(), 0);
+}
+
+// ---- the configuration box ----
+
+// What a message box says: its static text, read the way a user reads it.
+std::string boxText(HWND box) {
+  char text[512] = "";
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  return text;
+}
+
+TEST(GlcoilConfigure, BoxOwnedByTunavoSaysHowToRotate) {
+  Glcoil glcoil(nullptr);
+  ASSERT_TRUE(glcoil.loaded());
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(kTitles[index]);
+    VisModule* module = glcoil.module(index);
+    std::string text;
+    HWND owner = NULL;
+    BoxDriver driver({{"Configuration", [&](HWND box) {
+                         text = boxText(box);
+                         owner = GetWindow(box, GW_OWNER);
+                         clickButton(box, IDOK);
+                       }}});
+    EXPECT_EQ(module->configure(module), IDOK);
+    EXPECT_EQ(driver.done(), 1u) << "no box captioned \"Configuration\"";
+    EXPECT_EQ(text.rfind("Corvo's 3dfx OpenGL Plugin\nPress space to rotate objects.\n", 0), 0u)
+        << "the box says \"" << text << "\"";
+    EXPECT_NE(text.find("the Tunavo plug-in pack authors"), std::string::npos)
+        << "the box says \"" << text << "\"";
+    EXPECT_EQ(owner, hostWindow());
+    EXPECT_EQ(FindWindowA("SimpleVis", NULL), nullptr) << "configure opened the drawing window";
+  }
+}
+
+// ---- init refused: the class taken, the pixel format refused ----
+
+// Points one of the DLL's imports at a stand-in, so that the platform can be
+// made to refuse what it would grant here. Put back on destruction.
+class ImportSwap {
+ public:
+  ImportSwap(HMODULE module, const char* library, const char* function, void* standIn) {
+    auto* base = reinterpret_cast<BYTE*>(module);
+    for (auto* d = importDescriptors(module); d && d->Name; ++d) {
+      if (_stricmp(reinterpret_cast<const char*>(base + d->Name), library) != 0) continue;
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+      for (size_t i = 0; names[i].u1.AddressOfData; ++i) {
+        if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) continue;
+        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
+        if (strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+        slot_ = reinterpret_cast<void**>(&slots[i].u1.Function);
+        original_ = swap(standIn);
+        return;
+      }
+    }
+  }
+  ~ImportSwap() {
+    if (slot_) swap(original_);
+  }
+  bool swapped() const { return slot_ != nullptr; }
+
+ private:
+  void* swap(void* value) {
+    DWORD old;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+    void* was = *slot_;
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof *slot_, old, &old);
+    return was;
+  }
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
+
+BOOL WINAPI refusePixelFormat(HDC, int, const PIXELFORMATDESCRIPTOR*) {
+  SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+  return FALSE;
+}
+
+struct Refusal {
+  const char* what;
+  bool takeClass;          // register "SimpleVis" for the DLL first
+  bool refuseFormat;       // SetPixelFormat answers FALSE
+  const char* caption;
+  const char* text;
+  int initResult;
+  bool windowLeft;         // a hidden window stays until quit
+};
+
+const Refusal kRefusals[] = {
+    {"class already registered", true, false, "blah", "Error registering window class", 1, false},
+    {"pixel format refused", false, true, "GLTex", "WM_CREATE - SetPixelFormat failed", 0, true},
+};
+
+TEST(GlcoilInit, RefusalsSayWhatFailedAndLeaveNothing) {
+  const std::vector<uint8_t> tile = whiteTile();
+  for (const Refusal& r : kRefusals) {
+    SCOPED_TRACE(r.what);
+    Glcoil glcoil(&tile);
+    ASSERT_TRUE(glcoil.loaded());
+    WNDCLASSA taken = {};
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = glcoil.dll();
+    taken.lpszClassName = "SimpleVis";
+    if (r.takeClass) ASSERT_NE(RegisterClassA(&taken), 0);
+    std::unique_ptr<ImportSwap> swap;
+    if (r.refuseFormat) {
+      swap.reset(new ImportSwap(glcoil.dll(), "gdi32.dll", "SetPixelFormat",
+                                (void*)refusePixelFormat));
+      ASSERT_TRUE(swap->swapped()) << "glcoil.dll does not import SetPixelFormat from gdi32";
+    }
+    ResourceTracker tracker;
+    ASSERT_GT(tracker.attach(glcoil.dll()), 0);
+    std::string text;
+    BoxDriver driver({{r.caption, [&](HWND box) {
+                         text = boxText(box);
+                         clickButton(box, IDOK);
+                       }}});
+    EXPECT_EQ(glcoil.init(0), r.initResult);
+    EXPECT_EQ(driver.done(), 1u) << "no box captioned \"" << r.caption << "\"";
+    EXPECT_EQ(text, r.text);
+    HWND window = FindWindowA("SimpleVis", kTitles[0]);
+    EXPECT_EQ(window != NULL, r.windowLeft);
+    if (window) EXPECT_FALSE(IsWindowVisible(window)) << "shown without a context";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(glcoil.render(50, 50), 0);
+    EXPECT_EQ(tracker.created("glcontext"), 0) << "a context after a refusal";
+    if (r.initResult == 0) EXPECT_EQ(glcoil.quit(), 0);
+    EXPECT_FALSE(FindWindowA("SimpleVis", kTitles[0])) << "the window outlived quit";
+    EXPECT_EQ(tracker.outstanding().size(), 0u) << tracker.report();
+    tracker.detach();
+    if (r.takeClass) UnregisterClassA("SimpleVis", glcoil.dll());
+  }
 }
 
 // ---- tile.bmp missing or hostile ----
