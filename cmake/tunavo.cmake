@@ -23,6 +23,15 @@ else()
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endif()
 
+# What every version resource of the pack says alike (framework/version.rc.in
+# and needlemeter's own template use these): one product, one version, one
+# maker, so that users can tell which files belong together.
+set(TUNAVO_PACK_PRODUCT "Tunavo plug-in pack")
+set(TUNAVO_PACK_AUTHORS "the Tunavo plug-in pack authors")
+set(TUNAVO_PACK_VERSION ${PROJECT_VERSION})
+set(TUNAVO_PACK_VERSION_NUMBERS
+    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+
 set(TUNAVO_GEN_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${TUNAVO_GEN_DIR})
 

@@ -407,7 +407,7 @@ void Speaker::showMenu(HWND window, LPARAM point) {
 
 void Speaker::showAbout() {
   char text[512];
-  snprintf(text, sizeof text, "%s\n\n%s\n\nThe Tunavo plug-in pack authors", traits_.aboutTitle,
+  snprintf(text, sizeof text, "%s\n\n%s\n\nBy the Tunavo plug-in pack authors", traits_.aboutTitle,
            traits_.aboutLine);
   MessageBoxA(record_.parentWindow, text, kConesLibrary, MB_OK | MB_ICONINFORMATION);
 }

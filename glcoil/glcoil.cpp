@@ -227,7 +227,9 @@ void endFrame(HDC dc) {
 
 int configure(VisModule* module) {
   return MessageBoxA(module->parentWindow,
-                     "Corvo's 3dfx OpenGL Plugin\nPress space to rotate objects.\n\n",
+                     "Corvo's 3dfx OpenGL Plugin\nPress space to rotate objects.\n\n"
+                     "By the Tunavo plug-in pack authors.\n"
+                     "New versions come with the Tunavo plug-in pack.",
                      "Configuration", MB_OK);
 }
 

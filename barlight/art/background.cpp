@@ -201,7 +201,7 @@ IndexedImage makeBarlightBackground() {
   drawLabel(image, bold, "SPECTRUM ANALYZER", 15, 34, 317, 214);
   drawLabel(image, regular, "20-band graphic display", 10, 35, 333, 170);
 
-  const std::string credit = "barlight v1.05  -  1997";
+  const std::string credit = "by the Tunavo plug-in pack authors, 1997";
   const art::TextExtent e = regular.measure(credit, kLabelPx);
   drawLabel(image, regular, credit, kLabelPx, art::penXFor(e, kPictureWidth - 34, Align::Right), 333, 150);
   return image;

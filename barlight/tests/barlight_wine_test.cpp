@@ -270,18 +270,21 @@ HWND findConfigurationBox() {
   return NULL;
 }
 
+// The text of the box that the closer thread found.
+char gBoxText[256];
+
 TEST_F(Barlight, ConfigureShowsTheCreditBox) {
   // The box is modal: close it from a second thread once it shows.
+  gBoxText[0] = '\0';
   HANDLE closer = CreateThread(
       NULL, 0,
       [](void*) WINAPI -> DWORD {
         for (int i = 0; i < 200; ++i) {
           HWND box = findConfigurationBox();
           if (box) {
-            char text[256] = {};
-            GetDlgItemTextA(box, 0xffff, text, sizeof text);
+            GetDlgItemTextA(box, 0xffff, gBoxText, sizeof gBoxText);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
-            return strstr(text, "1997") ? 1 : 2;
+            return 1;
           }
           Sleep(20);
         }
@@ -293,7 +296,11 @@ TEST_F(Barlight, ConfigureShowsTheCreditBox) {
   DWORD found = 0;
   GetExitCodeThread(closer, &found);
   CloseHandle(closer);
-  EXPECT_EQ(found, 1u) << "0: no box, 2: box without the year";
+  ASSERT_EQ(found, 1u) << "no configuration box showed";
+  // The credit names the year and the pack's authors, never a person.
+  EXPECT_NE(strstr(gBoxText, "1997"), nullptr) << "box text: \"" << gBoxText << "\"";
+  EXPECT_NE(strstr(gBoxText, "the Tunavo plug-in pack authors"), nullptr)
+      << "box text: \"" << gBoxText << "\"";
   EXPECT_EQ(result, IDOK);
 }
 

@@ -411,6 +411,8 @@ TEST_F(Sheets, AboutBoxOfEveryModule) {
     });
     std::string expected = std::string(lines[index][0]) + "\n\n" + lines[index][1];
     EXPECT_EQ(text.substr(0, expected.size()), expected) << kModules[index];
+    EXPECT_NE(text.find("the Tunavo plug-in pack authors", expected.size()), std::string::npos)
+        << kModules[index] << ": " << text;
     EXPECT_TRUE(IsWindow(side)) << kModules[index] << ": About ended the module";
     stop();
   }

@@ -263,12 +263,14 @@ TEST_P(Dualbar, MenuAboutAndClose) {
                     }}});
   SendMessageA(w, WM_COMMAND, 1, 0);
   EXPECT_EQ(about.done(), 1u);
-  bool named = false, version = false;
+  bool named = false, version = false, credited = false;
   for (auto& t : texts) {
     named = named || t == "ANALYZER - the visualization Plugin";
     version = version || t == "version 1.1f released 12/15/97";
+    credited = credited || t.find("the Tunavo plug-in pack authors") != std::string::npos;
   }
   EXPECT_TRUE(named && version) << texts.size() << " texts";
+  EXPECT_TRUE(credited) << "no line names the Tunavo plug-in pack authors";
 
   SendMessageA(w, WM_COMMAND, 3, 0);  // "Close"
   EXPECT_FALSE(IsWindow(w));

@@ -395,6 +395,8 @@ TEST(GlcoilConfigure, BoxOwnedByTunavoSaysHowToRotate) {
     EXPECT_EQ(driver.done(), 1u) << "no box captioned \"Configuration\"";
     EXPECT_EQ(text.rfind("Corvo's 3dfx OpenGL Plugin\nPress space to rotate objects.\n", 0), 0u)
         << "the box says \"" << text << "\"";
+    EXPECT_NE(text.find("the Tunavo plug-in pack authors"), std::string::npos)
+        << "the box says \"" << text << "\"";
     EXPECT_EQ(owner, hostWindow());
     EXPECT_EQ(FindWindowA("SimpleVis", NULL), nullptr) << "configure opened the drawing window";
   }

@@ -250,6 +250,7 @@ TEST_F(Lowthump, ConfigureSaysThereIsNone) {
   EXPECT_EQ(session(1).configure(), IDOK);
   EXPECT_EQ(text.rfind("No Configuration at this time!", 0), 0u) << text;
   EXPECT_NE(text.find(kLibrary), std::string::npos) << text;
+  EXPECT_NE(text.find("the Tunavo plug-in pack authors"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST(PlexorRecords, ConfigureShowsItsCreditsOwnedByTheParent) {
   std::string text = pt::answerMessageBox(box);
   caller.join();
   EXPECT_NE(text.find("Plexor Multi DSP Module"), std::string::npos) << text;
+  EXPECT_NE(text.find("the Tunavo plug-in pack authors"), std::string::npos) << text;
 }
 
 TEST(PlexorChain, RestoresForwardsInOrderAndSaves) {

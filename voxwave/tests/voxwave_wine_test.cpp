@@ -369,6 +369,7 @@ TEST_F(Voxwave, ConfigureShowsTheCredits) {
   EXPECT_EQ(session(4).configure(), IDOK);
   EXPECT_EQ(text.rfind("Tunavo 3Dfx plugin v0.02b", 0), 0u) << text;
   EXPECT_NE(text.find("1997"), std::string::npos) << text;
+  EXPECT_NE(text.find("the Tunavo plug-in pack authors"), std::string::npos) << text;
 }
 
 TEST_F(Voxwave, InitFailsCleanlyWhenTheBoardScreenCannotOpen) {
