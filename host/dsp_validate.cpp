@@ -9,6 +9,7 @@
 #include "dsp_session.h"
 #include "player.h"
 #include "resource_tracker.h"
+#include "validate.h"
 
 namespace {
 
@@ -57,16 +58,33 @@ class DspValidator {
     report("DSP header and moduleAt", why);
   }
 
-  void checkModule(DspModule* module) {
+  void soakModule(int index, DspModule* module, int cycles) {
+    const int failedBefore = failures_;
     std::string why;
     if (!module->description) why = "description is null";
     else if (!module->configure || !module->init || !module->reset || !module->processA ||
              !module->processB || !module->processC || !module->quit)
       why = "an entry is null";
+    cycle_ = 1;
     report(std::string("record of ") + (module->description ? module->description : "?"), why);
-    if (!why.empty()) return;
-    for (int channels = 1; channels <= 2; ++channels)
-      for (const Feed& feed : kFeeds) run(module, channels, feed);
+    const DWORD start = GetTickCount();
+    int done = 0;
+    for (cycle_ = 1; why.empty() && cycle_ <= cycles && failures_ == failedBefore; ++cycle_) {
+      for (int channels = 1; channels <= 2; ++channels)
+        for (const Feed& feed : kFeeds) run(module, channels, feed);
+      ++done;
+    }
+    const double seconds = (GetTickCount() - start) / 1000.0;
+    const char* name = module->description ? module->description : "?";
+    if (failures_ == failedBefore)
+      printf("module %d \"%s\": PASSED, %d cycle(s) of 6 runs, %.2f s per cycle\n", index, name,
+             done, done ? seconds / done : 0.0);
+    else if (done == 0)
+      printf("module %d \"%s\": FAILED, its record\n", index, name);
+    else
+      printf("module %d \"%s\": FAILED in cycle %d of %d, after %.1f s\n", index, name, done,
+             cycles, seconds);
+    fflush(stdout);
   }
 
   int failures() const { return failures_; }
@@ -103,12 +121,14 @@ class DspValidator {
 
   void report(const std::string& what, const std::string& why) {
     if (why.empty()) {
-      printf("  ok    %s\n", what.c_str());
+      if (cycle_ == 1) printf("  ok    %s\n", what.c_str());
     } else {
-      printf("  FAIL  %s: %s\n", what.c_str(), why.c_str());
+      const std::string when = cycle_ > 1 ? " (cycle " + std::to_string(cycle_) + ")" : "";
+      printf("  FAIL  %s%s: %s\n", what.c_str(), when.c_str(), why.c_str());
       ++failures_;
     }
     fflush(stdout);
+    validationHeartbeat();
   }
 
   DspLibrary& library_;
@@ -116,13 +136,14 @@ class DspValidator {
   ResourceTracker& tracker_;
   int blocks_;
   int failures_ = 0;
+  int cycle_ = 1;  // past the first, only failures are printed
 };
 
 }  // namespace
 
 bool isDspValidationTarget(const std::string& libraryPath) { return isDspLibrary(libraryPath); }
 
-int runDspValidationChild(const std::string& libraryPath, int blocks) {
+int runDspValidationChild(const std::string& libraryPath, int blocks, int cycles) {
   printf("validating %s (DSP)\n", libraryPath.c_str());
   DspLibrary library;
   std::string error;
@@ -139,7 +160,8 @@ int runDspValidationChild(const std::string& libraryPath, int blocks) {
   tracker.attach(library.instance());
   DspValidator validator(library, player, tracker, blocks > 0 ? blocks : kDefaultBlocks);
   validator.checkHeader();
-  for (DspModule* module : library.modules()) validator.checkModule(module);
+  int index = 0;
+  for (DspModule* module : library.modules()) validator.soakModule(index++, module, cycles);
   tracker.detach();
   player.destroy();
   printf("%s: %d failure(s)\n", validator.failures() ? "FAILED" : "PASSED", validator.failures());

@@ -11,4 +11,6 @@
 // True when the file is a DSP library, which the DSP checks take.
 bool isDspValidationTarget(const std::string& libraryPath);
 
-int runDspValidationChild(const std::string& libraryPath, int blocks);
+// Each module goes through its runs `cycles` times and ends in a verdict
+// line, as the visualisation checks do.
+int runDspValidationChild(const std::string& libraryPath, int blocks, int cycles = 1);

@@ -7,7 +7,7 @@
 //   host --configure DLL [--module N]
 //   host --list DLL
 //   host --bench DLL|DIR [--renders N] [--size normal|double]
-//   host --validate DLL [--renders N]
+//   host --validate DLL [--renders N] [--cycles N] [--run-limit SECONDS]
 #include <windows.h>
 
 #include <cstdio>
@@ -33,6 +33,7 @@ struct Options {
   std::string mode, target, wav, script, steps, out = ".", size = "normal";
   int module = 0, renders = 0, channels = 0;
   bool fast = false;
+  ValidationSettings validation;
 };
 
 bool parseOptions(int argc, char** argv, Options* o) {
@@ -56,6 +57,14 @@ bool parseOptions(int argc, char** argv, Options* o) {
       ok = value(&o->target);
     } else if (a == "--module") ok = number(&o->module);
     else if (a == "--renders") ok = number(&o->renders);
+    else if (a == "--cycles") ok = number(&o->validation.cycles) && o->validation.cycles > 0;
+    else if (a == "--run-limit")
+      ok = number(&o->validation.runLimitSeconds) && o->validation.runLimitSeconds > 0;
+    else if (a == "--heartbeat") {
+      std::string text;
+      ok = value(&text);
+      o->validation.heartbeat = strtoull(text.c_str(), nullptr, 10);
+    }
     else if (a == "--channels") ok = number(&o->channels);
     else if (a == "--wav") ok = value(&o->wav);
     else if (a == "--script") ok = value(&o->script);
@@ -253,12 +262,14 @@ int main(int argc, char** argv) {
             "usage: host --plugin DLL [--module N] [--wav FILE] [--script FILE | --steps S]"
             " [--out DIR] [--fast]\n"
             "       host --configure DLL [--module N] | --list DLL"
-            " | --bench DLL|DIR [--size normal|double] | --validate DLL\n");
+            " | --bench DLL|DIR [--size normal|double]\n"
+            "       host --validate DLL [--renders N] [--cycles N] [--run-limit SECONDS]\n");
     return 2;
   }
   if (o.mode == "list") return runList(o);
-  if (o.mode == "validate") return runValidation(argv[0], o.target, o.renders);
-  if (o.mode == "validate-child") return runValidationChild(o.target, o.renders);
+  o.validation.renders = o.renders;
+  if (o.mode == "validate") return runValidation(o.target, o.validation);
+  if (o.mode == "validate-child") return runValidationChild(o.target, o.validation);
 
   Player player;
   if (!player.create(GetModuleHandleA(NULL))) {

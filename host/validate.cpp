@@ -24,8 +24,10 @@ BOOL CALLBACK collectChildWindow(HWND window, LPARAM list) {
   return TRUE;
 }
 
-const DWORD kChildTimeoutMs = 180000;
 const int kDefaultRenders = 120;
+
+// The child's end of the parent's heartbeat event, when it has a parent.
+HANDLE gHeartbeat;
 
 struct Feed {
   const char* name;
@@ -67,7 +69,8 @@ class Validator {
       : library_(library), player_(player), tracker_(tracker), renders_(renders) {}
 
   void checkHeader();
-  void checkModule(VisModule* module);
+  // The module's cycles, then its verdict line.
+  void soakModule(int index, VisModule* module, int cycles);
   int failures() const { return failures_; }
 
  private:
@@ -75,6 +78,8 @@ class Validator {
   void run(VisModule* module, int channels, const Feed& feed, Ending ending);
   bool renderMany(VisSession& session, BlockSource& source, int count, std::string* why);
   bool closeModuleWindows();
+  bool checkRecord(VisModule* module);
+  void checkModule(VisModule* module);
   void report(const std::string& what, const std::string& why);
 
   VisLibrary& library_;
@@ -82,16 +87,23 @@ class Validator {
   ResourceTracker& tracker_;
   int renders_;
   int failures_ = 0;
+  // Past the first cycle only failures are printed: a thousand cycles of
+  // "ok" lines would bury them.
+  int cycle_ = 1;
+  int runs_ = 0;
 };
 
 void Validator::report(const std::string& what, const std::string& why) {
+  ++runs_;
   if (why.empty()) {
-    printf("  ok    %s\n", what.c_str());
+    if (cycle_ == 1) printf("  ok    %s\n", what.c_str());
   } else {
-    printf("  FAIL  %s: %s\n", what.c_str(), why.c_str());
+    const std::string when = cycle_ > 1 ? " (cycle " + std::to_string(cycle_) + ")" : "";
+    printf("  FAIL  %s%s: %s\n", what.c_str(), when.c_str(), why.c_str());
     ++failures_;
   }
   fflush(stdout);
+  validationHeartbeat();
 }
 
 void Validator::checkHeader() {
@@ -182,7 +194,7 @@ void Validator::run(VisModule* module, int channels, const Feed& feed, Ending en
   report(what, why);
 }
 
-void Validator::checkModule(VisModule* module) {
+bool Validator::checkRecord(VisModule* module) {
   std::string why;
   if (!module->description) why = "description is null";
   else if (!module->configure || !module->init || !module->render || !module->quit)
@@ -191,7 +203,37 @@ void Validator::checkModule(VisModule* module) {
            module->waveformChannels < 0 || module->waveformChannels > 2)
     why = "channel counts outside 0..2";
   report(std::string("record of ") + (module->description ? module->description : "?"), why);
-  if (!why.empty()) return;
+  return why.empty();
+}
+
+void Validator::soakModule(int index, VisModule* module, int cycles) {
+  const int failedBefore = failures_;
+  cycle_ = 1;
+  const bool recordOk = checkRecord(module);
+  const DWORD start = GetTickCount();
+  int done = 0;
+  int runsPerCycle = 0;
+  for (cycle_ = 1; recordOk && cycle_ <= cycles && failures_ == failedBefore; ++cycle_) {
+    const int runsBefore = runs_;
+    checkModule(module);
+    runsPerCycle = runs_ - runsBefore;
+    ++done;
+  }
+  const double seconds = (GetTickCount() - start) / 1000.0;
+  const char* name = module->description ? module->description : "?";
+  if (failures_ == failedBefore) {
+    printf("module %d \"%s\": PASSED, %d cycle(s) of %d runs, %.2f s per cycle\n", index, name,
+           done, runsPerCycle, done ? seconds / done : 0.0);
+  } else if (done == 0) {
+    printf("module %d \"%s\": FAILED, its record\n", index, name);
+  } else {
+    printf("module %d \"%s\": FAILED in cycle %d of %d, after %.1f s\n", index, name, done,
+           cycles, seconds);
+  }
+  fflush(stdout);
+}
+
+void Validator::checkModule(VisModule* module) {
   // Every run starts from the previous one's state: init after quit is
   // exercised by the order itself.
   for (int channels = 1; channels <= 2; ++channels) {
@@ -231,10 +273,18 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
-int runValidationChild(const std::string& libraryPath, int renders) {
+void validationHeartbeat() {
+  if (gHeartbeat) SetEvent(gHeartbeat);
+}
+
+int runValidationChild(const std::string& libraryPath, const ValidationSettings& settings) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(reportCrash);
-  if (isDspValidationTarget(libraryPath)) return runDspValidationChild(libraryPath, renders);
+  gHeartbeat = (HANDLE)(uintptr_t)settings.heartbeat;
+  const int renders = settings.renders;
+  const int cycles = settings.cycles > 0 ? settings.cycles : 1;
+  if (isDspValidationTarget(libraryPath))
+    return runDspValidationChild(libraryPath, renders, cycles);
   printf("validating %s\n", libraryPath.c_str());
   VisLibrary library;
   std::string error;
@@ -255,7 +305,8 @@ int runValidationChild(const std::string& libraryPath, int renders) {
   tracker.attach(library.instance());
   Validator validator(library, player, tracker, renders > 0 ? renders : kDefaultRenders);
   validator.checkHeader();
-  for (VisModule* module : library.modules()) validator.checkModule(module);
+  int index = 0;
+  for (VisModule* module : library.modules()) validator.soakModule(index++, module, cycles);
   tracker.detach();
   player.destroy();
   printf("%s: %d failure(s)\n", validator.failures() ? "FAILED" : "PASSED", validator.failures());
@@ -263,26 +314,39 @@ int runValidationChild(const std::string& libraryPath, int renders) {
   return validator.failures() ? 1 : 0;
 }
 
-int runValidation(const char* hostPath, const std::string& libraryPath, int renders) {
+int runValidation(const std::string& libraryPath, const ValidationSettings& settings) {
   char self[MAX_PATH];
   GetModuleFileNameA(NULL, self, MAX_PATH);
-  (void)hostPath;
+  // The child sets this after every run; a run that outlasts the limit
+  // without it is a hang, however many cycles came before.
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, NULL, TRUE};
+  HANDLE heartbeat = CreateEventA(&inherited, FALSE, FALSE, NULL);
   std::string command = std::string("\"") + self + "\" --validate-child \"" + libraryPath +
-                        "\" --renders " + std::to_string(renders);
+                        "\" --renders " + std::to_string(settings.renders) + " --cycles " +
+                        std::to_string(settings.cycles) + " --heartbeat " +
+                        std::to_string((unsigned long long)(uintptr_t)heartbeat);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
-  if (!CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
+  if (!heartbeat ||
+      !CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
     printf("FAILED: cannot start the validator process\n");
+    if (heartbeat) CloseHandle(heartbeat);
     return 1;
   }
-  DWORD waited = WaitForSingleObject(process.hProcess, kChildTimeoutMs);
+  const DWORD limitMs = (DWORD)settings.runLimitSeconds * 1000;
+  const HANDLE waits[2] = {process.hProcess, heartbeat};
+  DWORD waited;
+  while ((waited = WaitForMultipleObjects(2, waits, FALSE, limitMs)) == WAIT_OBJECT_0 + 1) {
+  }
+  CloseHandle(heartbeat);
   DWORD code = 1;
-  if (waited == WAIT_TIMEOUT) {
+  if (waited != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 4);
-    printf("FAILED: no answer within %lu s\n", (unsigned long)(kChildTimeoutMs / 1000));
+    WaitForSingleObject(process.hProcess, 10000);
+    printf("FAILED: hung: no run ended within %d s\n", settings.runLimitSeconds);
   } else {
     GetExitCodeProcess(process.hProcess, &code);
     if (code != 0 && code != 1) printf("FAILED: the validator process ended with code 0x%lx\n",

@@ -6,9 +6,26 @@
 
 #include <string>
 
+struct ValidationSettings {
+  int renders = 0;   // per run; 0 for the default
+  // Each module goes through its whole set of runs this many times, in one
+  // loaded library, and stops at its first failing cycle.
+  int cycles = 1;
+  // The longest one run may take (init, renders, quit) before the library
+  // counts as hung and its process is ended.
+  int runLimitSeconds = 180;
+  // The child's end of the heartbeat: an event it sets after every run.
+  unsigned long long heartbeat = 0;
+};
+
 // Runs the checks in a child process (so a crash cannot take the validator
-// down) with a time limit, and relays its report. Returns 0 when it passed.
-int runValidation(const char* hostPath, const std::string& libraryPath, int renders);
+// down), ending it when a run outlasts the limit, and relays its report. Each
+// module ends in a line "module N \"description\": PASSED ..." or "... FAILED
+// ...". Returns 0 when it passed.
+int runValidation(const std::string& libraryPath, const ValidationSettings& settings);
 
 // The checks themselves, in this process.
-int runValidationChild(const std::string& libraryPath, int renders);
+int runValidationChild(const std::string& libraryPath, const ValidationSettings& settings);
+
+// Tells the parent that one more run has ended (nothing without a parent).
+void validationHeartbeat();

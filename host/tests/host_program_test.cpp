@@ -43,6 +43,51 @@ INSTANTIATE_TEST_SUITE_P(
       return host_test::nameOf(info.param.library.path);
     });
 
+// Soaks: the module's runs over several cycles in one loaded library. The
+// late fixtures pass one cycle and break the rules from the second on.
+struct SoakCase {
+  const char* name;
+  const char* library;
+  const char* options;
+  DWORD exitCode;
+  std::vector<const char*> mustSay;
+};
+
+class Soak : public ::testing::TestWithParam<SoakCase> {};
+
+TEST_P(Soak, CyclesAreCheckedToTheLast) {
+  const SoakCase& c = GetParam();
+  std::string output;
+  DWORD code = host_test::runOnCopy(wt::built(c.library), "--validate",
+                                    std::string("--renders 4 ") + c.options, &output);
+  EXPECT_EQ(code, c.exitCode) << output;
+  for (const char* text : c.mustSay) {
+    EXPECT_NE(output.find(text), std::string::npos) << "no \"" << text << "\" in:\n" << output;
+  }
+  // Past the first cycle only failures are listed: at most the header's, the
+  // record's and the nine runs' of one cycle.
+  size_t oks = 0;
+  for (size_t at = output.find("  ok  "); at != std::string::npos; at = output.find("  ok  ", at + 1))
+    ++oks;
+  EXPECT_LE(oks, 11u) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Soak,
+    ::testing::Values(
+        SoakCase{"LateLeakOneCycle", "host/tracker/late_leak_vis.dll", "--cycles 1", 0,
+                 {"module 0 \"Tidy fixture\": PASSED, 1 cycle(s) of 9 runs"}},
+        SoakCase{"LateLeakTwoCycles", "host/tracker/late_leak_vis.dll", "--cycles 2", 1,
+                 {"(cycle 2): 1 object(s) not released", "from CreateSolidBrush",
+                  "module 0 \"Tidy fixture\": FAILED in cycle 2 of 2", "FAILED: 9 failure(s)"}},
+        // The hang comes in the second cycle, after nine runs that each kept
+        // well within the limit and passed.
+        SoakCase{"LateHangThreeCycles", "host/tracker/late_hang_vis.dll",
+                 "--cycles 3 --run-limit 15", 1,
+                 {"ok    Tidy fixture, 1 channel(s), silence, quit",
+                  "FAILED: hung: no run ended within 15 s"}}),
+    [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });
+
 // Full-screen plug-ins are validated on their own screen (host_fullscreen_test).
 INSTANTIATE_TEST_SUITE_P(Dist, EveryPlugin,
                          ::testing::ValuesIn(host_test::pluginsInDist(host_test::Screen::Desk)),

@@ -66,6 +66,11 @@ struct BenchCase {
 
 void PrintTo(const BenchCase& c, std::ostream* out);
 
+// host.exe in `mode` on a copy of `library` in a scratch folder of its own,
+// with glide2x.dll and dist's .3df files beside it (host_validation_test.cpp).
+DWORD runOnCopy(const std::string& library, const std::string& mode, const std::string& options,
+                std::string* output);
+
 }  // namespace host_test
 
 class Validation : public ::testing::TestWithParam<host_test::ValidationCase> {};

@@ -111,11 +111,24 @@ TEST_P(EveryPlugin, PassesValidation) {
   std::string output;
   // Under the emulator a software Glide frame takes the better part of a
   // second, and the validator runs every module through several feeds: a few
-  // renders per feed still catch what a render leaves behind or breaks.
-  const char* renders = wt::emulation().empty() ? "--renders 40" : "--renders 4";
-  DWORD code = runOnCopy(wt::dist(GetParam().c_str()), "--validate", renders, &output);
+  // renders per feed still catch what a render leaves behind or breaks. A
+  // second cycle catches what only a library loaded for long shows; ./run
+  // validate soaks for many.
+  const char* options =
+      wt::emulation().empty() ? "--renders 40 --cycles 2" : "--renders 4 --cycles 2";
+  DWORD code = runOnCopy(wt::dist(GetParam().c_str()), "--validate", options, &output);
   EXPECT_EQ(code, 0u) << output;
   EXPECT_NE(output.find("PASSED"), std::string::npos) << output;
+  // Every module says its verdict, and each passed both cycles.
+  std::istringstream lines(output);
+  std::string line;
+  int modules = 0;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, 7, "module ") != 0) continue;
+    ++modules;
+    EXPECT_NE(line.find("\": PASSED, 2 cycle(s)"), std::string::npos) << line;
+  }
+  EXPECT_GT(modules, 0) << output;
 }
 
 TEST_P(Bench, TableHasTheFloorBesideTheRender) {
