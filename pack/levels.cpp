@@ -97,7 +97,7 @@ std::vector<AnalysisBlock> demoBlocks(int count) {
 const char* meterName(Meter meter) {
   switch (meter) {
     case kBandValue: return "band value (fullscope, voxwave, glcoil)";
-    case kBarlightColumn: return "barlight column (median of peaks)";
+    case kBarlightColumn: return "barlight column (the median column)";
     case kLowthumpBass: return "lowthump bass segments";
     case kConesLevel: return "cones meter level";
     case kNeedleDeflection: return "needlemeter deflection";

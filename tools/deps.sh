@@ -14,6 +14,7 @@ packages=(
   wine64 xvfb xauth libgl1-mesa-dri
   libstb-dev fonts-dejavu-core
   libfftw3-dev  # only the native transform benchmark links it, never a DLL
+  imagemagick  # the demo gallery's animations and its check
   # The 32-bit half: qemu-user, Wine's 32-bit loader, Mesa for OpenGL, and
   # the X libraries that wine32 only recommends but that display-mode changes
   # (DirectDraw's 640x480x8) need.
