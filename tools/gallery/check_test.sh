@@ -7,9 +7,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/gallery"
 convert -size 40x30 gradient:red-blue "$dir/gallery/good.png"
-convert -size 40x30 gradient:red-blue -size 40x30 gradient:green-black -delay 20 "$dir/gallery/good.gif"
+convert -size 40x30 gradient:red-blue -size 40x30 gradient:green-black -delay 20 +dither -colors 64 "$dir/gallery/good.gif"
 convert -size 40x30 xc:black "$dir/gallery/blank.png"
-convert -size 40x30 gradient:red-blue -size 40x30 xc:white -delay 20 "$dir/gallery/blank-frame.gif"
+convert -size 40x30 gradient:red-blue -size 40x30 xc:white -delay 20 +dither -colors 64 "$dir/gallery/blank-frame.gif"
 echo "not a picture" >"$dir/gallery/text.png"
 
 page() {  # images... -> a page naming them, one figure each

@@ -8,6 +8,8 @@
 #   gallery_page OUT [BENCH_TSV]      writes OUT/index.html from the entries
 #   gallery_check PAGE [ENTRIES]      every image the page names exists and
 #                                     is not one colour; ENTRIES modules at least
+#   gallery_thumbnails OUT            OUT/thumbs/NAME.png, 200 x 150 at most, and
+#                                     OUT/thumbs/grid.md, the README's grid of them
 # They need $WINE, the host at $GALLERY_HOST, ImageMagick's convert and identify.
 
 GALLERY_TICK=8   # blocks between two pictures: a fifth of a second at 40 a second
@@ -119,4 +121,24 @@ gallery_check() {  # page, [entries]
   [ "$(grep -oE 'src="[^"]+"' "$page" | wc -l)" -gt 0 ] || { echo "gallery check: $page names no image"; failed=1; }
   [ "$failed" -eq 0 ] && echo "gallery check: $count modules, every image present and not blank"
   return "$failed"
+}
+
+gallery_thumbnails() {  # out
+  local out=$1 entry name deliverable title api cost n=0 columns=5
+  mkdir -p "$out/thumbs"
+  {
+    printf '|'; for ((n = 0; n < columns; n++)); do printf ' |'; done; echo
+    printf '|'; for ((n = 0; n < columns; n++)); do printf -- '---|'; done; echo
+    n=0
+    for entry in "$out"/gallery/*.entry; do
+      [ -f "$entry" ] || continue
+      IFS=$'\t' read -r name deliverable title api cost <"$entry"
+      convert "$out/gallery/$name.png" -thumbnail '200x150>' "$out/thumbs/$name.png"
+      [ $((n % columns)) -eq 0 ] && printf '|'
+      printf ' ![%s](docs/gallery/%s.png)<br>%s: %s |' "$title" "$name" "$deliverable" "$title"
+      n=$((n + 1))
+      [ $((n % columns)) -eq 0 ] && echo
+    done
+    [ $((n % columns)) -ne 0 ] && echo
+  } >"$out/thumbs/grid.md"
 }
