@@ -22,12 +22,13 @@ gallery_script() {  # script, name, frames -> the script on stdout
   local script=$1 name=$2 frames=$3 kind i steps=
   kind=$(grep -m1 -oE '^[[:space:]]*snapshot(-[a-z]+)?' "$script" | tr -d '[:space:]')
   for ((i = 0; i < frames; i++)); do
-    steps+="frames $GALLERY_TICK"$'\n'"${kind:-snapshot} gallery\\$name-frames\\$(printf %02d "$i").png"$'\n'
+    steps+="frames $GALLERY_TICK"$'\n'"${kind:-snapshot} gallery/$name-frame-$(printf %02d "$i").png"$'\n'
   done
-  awk -v steps="$steps" '
-    !done && /^[[:space:]]*close[[:space:]]*$/ { printf "%s", steps; done = 1 }
+  # Through the environment: awk -v would read the steps' backslashes as escapes.
+  GALLERY_STEPS=$steps awk '
+    !done && /^[[:space:]]*close[[:space:]]*$/ { printf "%s", ENVIRON["GALLERY_STEPS"]; done = 1 }
     { print }
-    END { if (!done) printf "%s", steps }' "$script" | tr -d '\r'
+    END { if (!done) printf "%s", ENVIRON["GALLERY_STEPS"] }' "$script" | tr -d '\r'
 }
 
 # What the DLL draws with, from its imports.
@@ -46,13 +47,13 @@ gallery_module() {
   local script=$1 folder=$2 plugin=$3 module=$4 out=$5 frames=${6:-15}
   local name=${plugin%.dll}-$module log gallery=$out/gallery
   mkdir -p "$gallery"
-  rm -f "$gallery/$name-frames"*.png "$gallery/$name".{png,gif,entry}
+  rm -f "$gallery/$name-frame-"*.png "$gallery/$name".{png,gif,entry}
   log=$(mktemp)
   gallery_script "$script" "$name" "$frames" >"$folder/gallery.script"
   ( cd "$folder" && "$WINE" "$GALLERY_HOST" --plugin "$(gallery_win_path "$folder/$plugin")" \
       --module "$module" --script "$(gallery_win_path "$folder/gallery.script")" \
       --out "$(gallery_win_path "$out")" ) 2>&1 | tee "$log"
-  local pictures=("$gallery/$name-frames"*.png)
+  local pictures=("$gallery/$name-frame-"*.png)
   if [ ! -f "${pictures[0]}" ]; then
     echo "!! $name: no pictures for the gallery" >&2
     rm -f "$log"; return 1
@@ -110,7 +111,9 @@ gallery_check() {  # page, [entries]
       echo "gallery check: $src is missing"; failed=1; continue
     fi
     # Unique colours of every frame: a blank picture (or frame) has one.
-    if ! colours=$(identify -format '%k ' "$folder/$src" 2>/dev/null); then
+    # An optimised GIF keeps only what changed in each frame: coalesced, every
+    # frame is the whole picture again.
+    if ! colours=$(convert "$folder/$src" -coalesce -format '%k ' info: 2>/dev/null); then
       echo "gallery check: $src is not a picture"; failed=1; continue
     fi
     local frame

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo gallery in a short form, for ./run test: two modules (a window of
 # its own, and side windows glued to the player) through the same steps as
-# ./run demo, a page, and its check.
+# ./run demo, after a second of music instead of their whole demo scripts,
+# a page, and its check.
 #   tools/gallery/smoke.sh SOURCE_DIR DIST_DIR HOST_EXE
 set -euo pipefail
 source_dir=$1 dist=$2
@@ -10,11 +11,15 @@ WINE=${WINE:-/usr/lib/wine/wine64}
 source "$source_dir/tools/gallery/gallery.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for case in barlight/demo.script:barlight.dll:0 cones/demo-0.script:cones.dll:0; do
-  IFS=: read -r script plugin module <<<"$case"
+# A second of music before the pictures, taken as each module's demo script
+# takes its own (the window's client area; the player with what is glued to it).
+for case in barlight.dll:0:snapshot cones.dll:0:snapshot-host; do
+  IFS=: read -r plugin module kind <<<"$case"
   mkdir -p "$work/$plugin"
   cp "$dist/$plugin" "$work/$plugin/"
-  gallery_module "$source_dir/$script" "$work/$plugin" "$plugin" "$module" "$work/out" 4 >/dev/null
+  printf 'frames 40\n%s before.png\nclose\n' "$kind" >"$work/$plugin.script"
+  gallery_module "$work/$plugin.script" "$work/$plugin" "$plugin" "$module" "$work/out" 4 >"$work/said" 2>&1 ||
+    { cat "$work/said"; exit 1; }
 done
 gallery_page "$work/out" >/dev/null
 gallery_check "$work/out/index.html" 2
