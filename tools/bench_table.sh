@@ -45,7 +45,7 @@ figure() {  # file, pattern (extended regex, matched at the line's start)
   echo "| glide2x: fill, Gouraud + W-buffer (ours, the board, goal) | $(figure "$dir/glide.txt" 'fill[^0-9]*') |"
   echo "| glide2x: small triangles (ours, the board, goal) | $(figure "$dir/glide.txt" 'small triangles[^0-9]*\([^)]*\)') |"
   echo "| glide2x: full 640 x 480 frame | $(figure "$dir/glide.txt" '[0-9]+-triangle 640x480 frame') |"
-  echo "| dualbar: the DLL's transform against FFTW | $(figure "$dir/fft.txt" "the DLL's[^0-9]*") |"
+  echo "| dualbar: the DLL's transform against FFTW | $(figure "$dir/fft.txt" "the DLL's[^)]*\)") |"
   echo "| dualbar: FFTW r2c, 512 points | $(figure "$dir/fft.txt" 'FFTW r2c[^0-9]*') |"
   for n in 1 4 16; do
     echo "| plexor: $n no-op entries (direct ns, through plexor ns, added per entry ns) | $(figure "$dir/plexor.txt" "$n[[:space:]]") |"
