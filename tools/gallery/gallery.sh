@@ -31,15 +31,18 @@ gallery_script() {  # script, name, frames -> the script on stdout
     END { if (!done) printf "%s", ENVIRON["GALLERY_STEPS"] }' "$script" | tr -d '\r'
 }
 
-# What the DLL draws with, from its imports.
+# What the DLL draws with, from its imports; a DSP library (its export) draws
+# only its window. The dump is read whole: grep -q leaving early would fail
+# the pipe.
 gallery_api() {  # dll
   local dump
-  dump=$(x86_64-w64-mingw32-objdump -p "$1" 2>/dev/null | grep -i 'DLL Name:' | tr 'A-Z' 'a-z')
+  dump=$(x86_64-w64-mingw32-objdump -p "$1" 2>/dev/null | tr 'A-Z' 'a-z')
   case "$dump" in
-    *glide2x.dll*) echo Glide ;;
-    *ddraw.dll*) echo DirectDraw ;;
-    *opengl32.dll*) echo OpenGL ;;
-    *) if x86_64-w64-mingw32-objdump -p "$1" 2>/dev/null | grep -q tunavoDSPGetHeader; then echo DSP; else echo GDI; fi ;;
+    *"dll name: glide2x.dll"*) echo Glide ;;
+    *"dll name: ddraw.dll"*) echo DirectDraw ;;
+    *"dll name: opengl32.dll"*) echo OpenGL ;;
+    *tunavodspgetheader*) echo DSP ;;
+    *) echo GDI ;;
   esac
 }
 
@@ -66,8 +69,12 @@ gallery_module() {
   local title cost
   title=$(sed -n 's/^host: .* \/ \(.*\)$/\1/p' "$log" | head -n1 | tr -d '\r')
   cost=$(sed -n 's/^host: render cost: \(median [0-9.]* us, p99 [0-9.]* us\).*/\1/p' "$log" | tail -n1)
-  printf '%s\t%s\t%s\t%s\t%s\n' "$name" "${plugin%.dll}" "${title:-module $module}" \
-    "$(gallery_api "$folder/$plugin")" "${cost:+$cost (demo run)}" >"$gallery/$name.entry"
+  local api
+  api=$(gallery_api "$folder/$plugin")
+  # A DSP run names no module and times no render (plexor's bench has its figures).
+  [ "$api" = DSP ] && title=${title:-DSP module $module}
+  printf '%s\t%s\t%s\t%s\t%s\n' "$name" "${plugin%.dll}" "${title:-module $module}" "$api" \
+    "${cost:+$cost (demo run)}" >"$gallery/$name.entry"
   rm -f "$log"
 }
 
@@ -122,7 +129,7 @@ gallery_check() {  # page, [entries]
     done
   done < <(grep -oE 'src="[^"]+"' "$page" | sed -E 's/^src="(.*)"$/\1/')
   [ "$(grep -oE 'src="[^"]+"' "$page" | wc -l)" -gt 0 ] || { echo "gallery check: $page names no image"; failed=1; }
-  [ "$failed" -eq 0 ] && echo "gallery check: $count modules, every image present and not blank"
+  if [ "$failed" -eq 0 ]; then echo "gallery check: $count modules, every image present and not blank"; fi
   return "$failed"
 }
 
@@ -137,11 +144,11 @@ gallery_thumbnails() {  # out
       [ -f "$entry" ] || continue
       IFS=$'\t' read -r name deliverable title api cost <"$entry"
       convert "$out/gallery/$name.png" -thumbnail '200x150>' "$out/thumbs/$name.png"
-      [ $((n % columns)) -eq 0 ] && printf '|'
+      if [ $((n % columns)) -eq 0 ]; then printf '|'; fi
       printf ' ![%s](docs/gallery/%s.png)<br>%s: %s |' "$title" "$name" "$deliverable" "$title"
       n=$((n + 1))
-      [ $((n % columns)) -eq 0 ] && echo
+      if [ $((n % columns)) -eq 0 ]; then echo; fi
     done
-    [ $((n % columns)) -ne 0 ] && echo
+    if [ $((n % columns)) -ne 0 ]; then echo; fi
   } >"$out/thumbs/grid.md"
 }
