@@ -91,8 +91,10 @@ bool benchLibrary(const std::string& path, Player& player, int renders,
   // The song's path in the title, as for validation; ./run bench puts
   // lyrics for it beside the copies.
   player.setTitle(songBeside(path, "bench.mp3"));
+  const size_t slash = path.find_last_of("\\/");
   for (VisModule* module : library.modules()) {
     results->push_back(benchModule(library, module, player, std::max(renders, 1)));
+    results->back().file = slash == std::string::npos ? path : path.substr(slash + 1);
   }
   return true;
 }
@@ -124,6 +126,37 @@ std::string formatBenchTable(const std::vector<BenchResult>& results) {
     if (!r.floorNote.empty()) notes += "  no floor for " + name + ": " + r.floorNote + "\n";
   }
   return table + notes;
+}
+
+const char* frameKindName(FrameKind kind) {
+  switch (kind) {
+    case FrameKind::Window: return "GDI";
+    case FrameKind::FullScreen: return "DirectDraw";
+    case FrameKind::OpenGl: return "OpenGL";
+    case FrameKind::Glide: return "Glide";
+  }
+  return "?";
+}
+
+std::string formatBenchTsv(const std::vector<BenchResult>& results) {
+  // Names hold no tabs or line ends of their own; any that did would shift
+  // the columns, so they become spaces.
+  auto field = [](std::string text) {
+    for (char& c : text)
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+  };
+  std::string tsv = "file\tlibrary\tmodule\tapi\trenders\tmedian_us\tp99_us\tfloor_us\tinit\n";
+  char numbers[160];
+  for (const BenchResult& r : results) {
+    char floor[32] = "";
+    if (r.floorUs > 0) snprintf(floor, sizeof floor, "%.1f", r.floorUs);
+    snprintf(numbers, sizeof numbers, "%d\t%.1f\t%.1f\t%s\t%d", r.renders, r.medianUs, r.p99Us, floor,
+             r.initResult);
+    tsv += field(r.file) + "\t" + field(r.library) + "\t" + field(r.module) + "\t" +
+           frameKindName(r.kind) + "\t" + numbers + "\n";
+  }
+  return tsv;
 }
 
 std::string direct3dRenderer() {

@@ -12,6 +12,7 @@ class Player;
 
 struct BenchResult {
   std::string library, module;
+  std::string file;                 // the library's file name, without its folder
   FrameKind kind = FrameKind::Window;
   int renders = 0;
   double medianUs = 0, p99Us = 0;   // wall time of one render call
@@ -29,6 +30,14 @@ bool benchLibrary(const std::string& path, Player& player, int renders,
 
 // The table, one line per module, and a line per floor that could not be had.
 std::string formatBenchTable(const std::vector<BenchResult>& results);
+
+// The same, for scripts: a header line, then one tab-separated line per
+// module: file, library, module, api (GDI, DirectDraw, OpenGL, Glide),
+// renders, median us, p99 us, floor us (empty: none), init result.
+std::string formatBenchTsv(const std::vector<BenchResult>& results);
+
+// The name a table gives a frame kind.
+const char* frameKindName(FrameKind kind);
 
 // The renderer Wine's Direct3D (and so DirectDraw) draws with in this
 // prefix, as its registry names it, or "default" when it names none.

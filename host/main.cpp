@@ -6,7 +6,8 @@
 //        A DSP library processes the sound instead and leaves OUT/NAME.wav.
 //   host --configure DLL [--module N]
 //   host --list DLL
-//   host --bench DLL|DIR [--renders N] [--size normal|double]
+//   host --bench DLL|DIR [--renders N] [--size normal|double] [--tsv FILE]
+//        --tsv also writes the figures to FILE, one tab-separated line a module
 //   host --validate DLL [--renders N] [--cycles N] [--run-limit SECONDS]
 #include <windows.h>
 
@@ -30,7 +31,7 @@
 namespace {
 
 struct Options {
-  std::string mode, target, wav, script, steps, out = ".", size = "normal";
+  std::string mode, target, wav, script, steps, out = ".", size = "normal", tsv;
   int module = 0, renders = 0, channels = 0;
   bool fast = false;
   ValidationSettings validation;
@@ -70,6 +71,7 @@ bool parseOptions(int argc, char** argv, Options* o) {
     else if (a == "--script") ok = value(&o->script);
     else if (a == "--steps") ok = value(&o->steps);
     else if (a == "--out") ok = value(&o->out);
+    else if (a == "--tsv") ok = value(&o->tsv);
     else if (a == "--size") ok = value(&o->size) && (o->size == "normal" || o->size == "double");
     else if (a == "--fast") o->fast = true;
     else ok = false;
@@ -136,6 +138,14 @@ int runBench(const Options& o, Player& player) {
   }
   printf("%s", formatBenchTable(results).c_str());
   fflush(stdout);
+  if (!o.tsv.empty()) {
+    std::ofstream out(o.tsv, std::ios::binary);
+    out << formatBenchTsv(results);
+    if (!out) {
+      fprintf(stderr, "host: cannot write %s\n", o.tsv.c_str());
+      return 1;
+    }
+  }
   return results.empty() ? 1 : 0;
 }
 
@@ -262,7 +272,7 @@ int main(int argc, char** argv) {
             "usage: host --plugin DLL [--module N] [--wav FILE] [--script FILE | --steps S]"
             " [--out DIR] [--fast]\n"
             "       host --configure DLL [--module N] | --list DLL"
-            " | --bench DLL|DIR [--size normal|double]\n"
+            " | --bench DLL|DIR [--size normal|double] [--tsv FILE]\n"
             "       host --validate DLL [--renders N] [--cycles N] [--run-limit SECONDS]\n");
     return 2;
   }

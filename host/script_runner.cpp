@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "player.h"
 #include "script.h"
@@ -244,6 +246,14 @@ int runScript(const ScriptRun& run, const std::string& scriptText, BlockSource& 
     runner.vis.runFree(source, run.blocksPerSecond > 0 ? run.blocksPerSecond : 40, &player);
   }
   for (const ScriptStep& s : steps) ok = runner.step(s) && ok;
+  // What the scripted renders cost, for the demo's gallery: the same wall
+  // time of one render call that --bench measures, on whatever the script fed.
+  std::vector<double> times = runner.vis.renderTimesUs();
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    printf("host: render cost: median %.1f us, p99 %.1f us over %zu renders\n", times[times.size() / 2],
+           times[std::min(times.size() - 1, times.size() * 99 / 100)], times.size());
+  }
   runner.vis.stop();
   return ok ? 0 : 1;
 }

@@ -138,7 +138,13 @@ int VisThread::renderFrames(BlockSource& source, int count, int blocksPerSecond,
       if (pump()) break;
       if (!source.next(block)) break;
       if (player) player->setPosition(source.positionMs());
+      LARGE_INTEGER before, after;
+      QueryPerformanceCounter(&before);
       session_->render(block);
+      QueryPerformanceCounter(&after);
+      // Bounded, so an interactive run of hours keeps a fixed amount.
+      if (renderTimesUs_.size() < (1u << 20))
+        renderTimesUs_.push_back(double(after.QuadPart - before.QuadPart) * 1e6 / frequency.QuadPart);
       if (blocksPerSecond <= 0) continue;
       // Keep pumping while waiting for the next block's time.
       double due = (rendered + 1.0) / blocksPerSecond;

@@ -58,6 +58,9 @@ class VisThread {
   void runFree(BlockSource& source, int blocksPerSecond, Player* player);
   void requestStop() { stopRequested_ = true; }
 
+  // Wall time of every render call so far, in microseconds, in order.
+  const std::vector<double>& renderTimesUs() const { return renderTimesUs_; }
+
   bool quitPosted() const { return quitPosted_; }
   bool running() const { return running_; }
   DWORD threadId() const { return threadId_; }
@@ -79,4 +82,5 @@ class VisThread {
   std::function<void()> command_;
   std::atomic<bool> exit_{false}, quitPosted_{false}, running_{false}, stopRequested_{false};
   std::atomic<DWORD> threadId_{0};
+  std::vector<double> renderTimesUs_;  // written on the visualisation thread only
 };

@@ -15,6 +15,7 @@ packages=(
   libstb-dev fonts-dejavu-core
   libfftw3-dev  # only the native transform benchmark links it, never a DLL
   zip unzip     # ./run release packs the archive; its check lists and unpacks it
+  imagemagick  # the demo gallery's animations and its check
   # The 32-bit half: qemu-user, Wine's 32-bit loader, Mesa for OpenGL, and
   # the X libraries that wine32 only recommends but that display-mode changes
   # (DirectDraw's 640x480x8) need.

@@ -326,7 +326,11 @@ int main(int argc, char** argv) {
   printf("glide2x fill, Gouraud + depth: %.1f Mpixel/s\n", fill);
   printf("glide2x small triangles, 18 pixels: %.0f triangles/s\n", small);
   printf("glide2x %d-triangle block frame: %.0f fps\n", triangles, fps);
-  // The board this replaces, for scale: about 50 Mpixel/s and 1 M triangles/s.
+  // The board this replaces, for scale: its published rates.
+  printf("Voodoo Graphics fill: 50 Mpixel/s\n");
+  printf("Voodoo Graphics small triangles: 1000000 triangles/s\n");
+  printf("glide2x against Voodoo Graphics: fill %.1f x, small triangles %.1f x\n", fill / 50.0,
+         small / 1e6);
   double peerFill = 0, peerSmall = 0;
   if (measurePeer(&peerFill, &peerSmall) && peerFill > 0 && peerSmall > 0) {
     printf("fill ratio, glide2x / peer: %.2f x\n", fill / peerFill);

@@ -12,6 +12,11 @@
 // mids (the bands are equally wide), so the arrangement keeps something
 // sounding well above 1 kHz all the time: a bright lead, a pad with a breath
 // of noise, a shaker, and snare and hi-hats on top.
+//
+// It is mixed and mastered loud, as records are: the meters that sum many
+// bands (barlight's columns, cones, needlemeter, balls, gridbox's bass) must
+// swing past half their range on the beats, or the pictures of the pack
+// show only their lowest segments (pack/levels.h measures this).
 
 namespace {
 
@@ -23,13 +28,14 @@ constexpr double kStep = kBeat / 2;  // the lead moves in eighths
 constexpr double kSweepStart = 8.0, kSweepLength = 4.0;
 constexpr double kSweepFrom = 100.0, kSweepTo = 10000.0;
 constexpr double kSilenceStart = 21.0, kSilenceEnd = 22.0;
-constexpr double kMaster = 1.8;
+constexpr double kMaster = 3.0;
 
 // Levels, as fractions of full scale before the master gain.
-constexpr double kKickLevel = 0.32, kKnockLevel = 0.5;
-constexpr double kSnareBodyLevel = 0.12, kSnareHissLevel = 0.38;
-constexpr double kOpenHatLevel = 0.34, kShakerLevel = 0.2;
-constexpr double kPadLevel = 0.03, kAirLevel = 0.05;
+constexpr double kKickLevel = 0.5, kKnockLevel = 0.5;
+constexpr double kSnareBodyLevel = 0.12, kSnareHissLevel = 0.9;
+constexpr double kOpenHatLevel = 0.5, kShakerLevel = 0.3;
+constexpr double kBassLevel = 0.25;  // kBassTopHz keeps it in the lowest ten bands
+constexpr double kPadLevel = 0.15, kAirLevel = 0.05;
 constexpr double kLeadLevel = 0.09, kSweepLevel = 0.3;
 
 // MIDI note numbers, one chord per bar: Am F C G.
@@ -52,6 +58,7 @@ constexpr Note kMelody[4][4] = {
     {{0, 3, 74}, {3, 1, 71}, {4, 3, 67}, {7, 1, 71}},  // D B G B over G
 };
 constexpr double kLeadTopHz = 8000.0;
+constexpr double kBassTopHz = 400.0;
 
 double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
@@ -82,6 +89,8 @@ struct Tables {
   int voiceHarmonics[4][4];
   double leadHz[4][4];
   int leadHarmonics[4][4];
+  double bassHz[4];
+  int bassHarmonics[4];
   Pan voicePan[4];
   Pan centre, hatPan, shakerPan, snarePan, leadPan;
   Tables() {
@@ -92,6 +101,10 @@ struct Tables {
         leadHz[c][v] = midiHz(kMelody[c][v].midi);
         leadHarmonics[c][v] = static_cast<int>(kLeadTopHz / leadHz[c][v]);
       }
+    for (int c = 0; c < 4; ++c) {
+      bassHz[c] = midiHz(kChords[c][0] - 24);
+      bassHarmonics[c] = static_cast<int>(kBassTopHz / bassHz[c]);
+    }
     for (int v = 0; v < 4; ++v) voicePan[v] = panAt(kVoicePan[v]);
     centre = panAt(0.0);
     hatPan = panAt(0.4);
@@ -241,6 +254,19 @@ void pad(double t, double beatTau, double gain, int64_t frame, const Tables& tab
   mix.add(air * bandNoise(frame, 5, 4500.0, 12), air * bandNoise(frame, 6, 4500.0, 12), tables.centre);
 }
 
+// A bass line on the chord's root two octaves down, one note per eighth:
+// its partials fill the lowest ten bands, which bass meters sum. It ducks
+// under the bass drum like the pad, so every beat still starts with the drum.
+void bass(double t, double beatTau, const Tables& tables, Stereo& mix) {
+  const int bar = static_cast<int>(t / kBar);
+  const double inStep = t - static_cast<int>(t / kStep) * kStep;
+  const double envelope = rampIn(inStep, 0.005) * std::exp(-inStep / 0.06) * rampOut(inStep, kStep, 0.01);
+  const double duck = duckAt(beatTau);
+  const double hz = tables.bassHz[bar % 4];
+  mix.add(kBassLevel * envelope * (1 - 0.95 * duck) * sawPartials(hz * inStep, tables.bassHarmonics[bar % 4], 0.9),
+          tables.centre);
+}
+
 // Its top partials fade as a note is held, like a closing filter, so the
 // upper columns move with the melody rather than sit still.
 void lead(double t, const Tables& tables, Stereo& mix) {
@@ -273,9 +299,9 @@ void sweep(double t, Stereo& mix) {
   mix.add(kSweepLevel * envelope * sinCycles(cycles), panAt(-0.4 + 0.8 * tau / kSweepLength));
 }
 
-// Gentle saturation above kKnee: the rare moment where drums and chord peak
-// together is rounded off instead of clipped, and never reaches full scale.
-constexpr double kKnee = 0.7, kCeiling = 0.95;
+// Saturation above kKnee, the mastering limiter: the loud mix is rounded off
+// instead of clipped, and never reaches full scale.
+constexpr double kKnee = 0.5, kCeiling = 0.95;
 
 double saturate(double value) {
   const double size = std::abs(value);
@@ -315,6 +341,7 @@ void renderDemo(int64_t firstFrame, int16_t* out, size_t frameCount) {
     if (beatTau >= 3 * sixteenth) mix.add(shaker(beatTau - 3 * sixteenth, frame), tables.shakerPan);
     pad(t, beatTau, underSweep ? 0.5 : 1.0, frame, tables, mix);
     lead(t, tables, mix);
+    bass(t, beatTau, tables, mix);
     sweep(t, mix);
     const double gate = t < kSilenceStart ? rampOut(t, kSilenceStart, 0.02) : 1.0;
     out[2 * i] = toPcm(kMaster * gate * mix.left);

@@ -1,11 +1,13 @@
 // The checks of host.exe that both screens run, each with cases of its own:
 // the validation verdict and its reasons, every plug-in in dist passing
-// validation, and the benchmark's table with its floor.
+// validation, and the benchmark's table with its floor and its tab-separated
+// twin.
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "host_test_support.h"
@@ -183,4 +185,54 @@ TEST_P(Bench, TableHasTheFloorBesideTheRender) {
   if (c.note) {
     EXPECT_NE(output.find(c.note), std::string::npos) << output;
   }
+}
+
+// The rows that --tsv writes carry the figures of the printed table of the
+// same run, so a script reading them reads what a person reads.
+TEST_P(Bench, TsvRowsCarryTheTablesFigures) {
+  const BenchCase& c = GetParam();
+  if (!wt::emulation().empty()) {
+    printf("SKIPPED: timings under %s say nothing of the product\n", wt::emulation().c_str());
+    return;
+  }
+  std::string folder = wt::makeScratchFolder("tsv");
+  std::string tsv = folder + "\\bench.tsv";
+  std::string output;
+  DWORD code = runOnCopy(c.library.windowsPath(), "--bench", "--renders 20 --tsv \"" + tsv + "\"", &output);
+  ASSERT_EQ(code, 0u) << output;
+  std::ifstream in(tsv);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string text; std::getline(in, text);) {
+    std::vector<std::string> fields;
+    std::istringstream cells(text);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    if (!text.empty() && text.back() == '\t') fields.push_back("");
+    rows.push_back(fields);
+  }
+  wt::removeFolder(folder);
+  ASSERT_FALSE(rows.empty()) << "nothing in " << tsv;
+  const std::vector<std::string> header = {"file", "library", "module", "api", "renders",
+                                           "median_us", "p99_us", "floor_us", "init"};
+  EXPECT_EQ(rows[0], header);
+
+  BenchLine line;
+  ASSERT_TRUE(readBenchLine(output, c.module, &line)) << output;
+  const std::vector<std::string>* row = nullptr;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i].size() == header.size() &&
+        (rows[i][1] + " / " + rows[i][2]).compare(0, strlen(c.module), c.module) == 0)
+      row = &rows[i];
+  }
+  ASSERT_TRUE(row) << "no row for " << c.module << " among " << rows.size() - 1;
+  const std::vector<std::string>& r = *row;
+  EXPECT_EQ(r[0], nameOf(c.library.path) + ".dll");
+  // The table shows a rate for every frame that is not a plain GDI window's.
+  if (line.fps == "-") EXPECT_EQ(r[3], "GDI");
+  else EXPECT_TRUE(r[3] == "DirectDraw" || r[3] == "OpenGL" || r[3] == "Glide") << r[3];
+  EXPECT_EQ(atoi(r[4].c_str()), line.renders);
+  EXPECT_NEAR(atof(r[5].c_str()), line.medianUs, 0.051) << output;
+  EXPECT_NEAR(atof(r[6].c_str()), line.p99Us, 0.051) << output;
+  if (line.floorUs < 0) EXPECT_EQ(r[7], "");
+  else EXPECT_NEAR(atof(r[7].c_str()), line.floorUs, 0.051) << output;
+  EXPECT_EQ(r[8], "0");
 }

@@ -84,7 +84,8 @@ TEST(DemoSignal, HasASecondOfDigitalSilence) {
 // Each beat (every 20th block at 120 bpm) starts with the bass bands far
 // above the rest, and they have fallen back before the next beat. On beats 2
 // and 4 (odd multiples of 20 blocks) a snare joins the bass drum: the bass
-// still leads, by less, and the treble is well above the beat before. The
+// still leads, by less (the snare is loud enough to light the treble of
+// every analyser), and the treble is well above the beat before. The
 // sweep (blocks 320..479) starts in the bass itself and is left out.
 TEST(DemoSource, BeatsPushTheLowBands) {
   const std::vector<AnalysisBlock>& blocks = oneLoop();
@@ -101,7 +102,7 @@ TEST(DemoSource, BeatsPushTheLowBands) {
     } else {
       ++snares;
       const uint8_t* beatBefore = blocks[n - 20].spectrum[0];
-      EXPECT_GT(meanOf(onBeat, 0, 8), 4 * meanOf(onBeat, 64, kAnalysisBands)) << "block " << n;
+      EXPECT_GT(meanOf(onBeat, 0, 8), 3 * meanOf(onBeat, 64, kAnalysisBands)) << "block " << n;
       EXPECT_GT(meanOf(onBeat, 64, kAnalysisBands), 2 * meanOf(beatBefore, 64, kAnalysisBands)) << "block " << n;
     }
   }
