@@ -472,7 +472,9 @@ TEST(GlcoilInit, RefusalsSayWhatFailedAndLeaveNothing) {
     taken.lpfnWndProc = DefWindowProcA;
     taken.hInstance = glcoil.dll();
     taken.lpszClassName = "SimpleVis";
-    if (r.takeClass) ASSERT_NE(RegisterClassA(&taken), 0);
+    if (r.takeClass) {
+      ASSERT_NE(RegisterClassA(&taken), 0);
+    }
     std::unique_ptr<ImportSwap> swap;
     if (r.refuseFormat) {
       swap.reset(new ImportSwap(glcoil.dll(), "gdi32.dll", "SetPixelFormat",
@@ -491,10 +493,14 @@ TEST(GlcoilInit, RefusalsSayWhatFailedAndLeaveNothing) {
     EXPECT_EQ(text, r.text);
     HWND window = FindWindowA("SimpleVis", kTitles[0]);
     EXPECT_EQ(window != NULL, r.windowLeft);
-    if (window) EXPECT_FALSE(IsWindowVisible(window)) << "shown without a context";
+    if (window) {
+      EXPECT_FALSE(IsWindowVisible(window)) << "shown without a context";
+    }
     for (int i = 0; i < 3; ++i) EXPECT_EQ(glcoil.render(50, 50), 0);
     EXPECT_EQ(tracker.created("glcontext"), 0) << "a context after a refusal";
-    if (r.initResult == 0) EXPECT_EQ(glcoil.quit(), 0);
+    if (r.initResult == 0) {
+      EXPECT_EQ(glcoil.quit(), 0);
+    }
     EXPECT_FALSE(FindWindowA("SimpleVis", kTitles[0])) << "the window outlived quit";
     EXPECT_EQ(tracker.outstanding().size(), 0u) << tracker.report();
     tracker.detach();
