@@ -103,7 +103,9 @@ wine_env_start() {
   if [ "$arch" = 32 ]; then
     local forget=$TUNAVO_BUILD/win32/tools/wine/forget_clip_window.exe
     if [ -f "$forget" ]; then
-      "$WINE" "$forget" </dev/null >/dev/null 2>&1 || true
+      local said
+      said=$("$WINE" "$forget" </dev/null 2>/dev/null) ||
+        echo "winenv: ${said:-the clipping window could not be forgotten}" >&2
     else
       echo "winenv: $forget is not built; a second DirectDraw exclusive session in one process will fail" >&2
     fi
