@@ -19,17 +19,18 @@ const int kWidth = SwRasterizer::kWidth, kHeight = SwRasterizer::kHeight;
 
 HINSTANCE gInstance;
 
-// How the buffers go to GDI as they are: a 16-bit top-down DIB with RGB565 masks.
+// How a frame goes to GDI: a 32-bit top-down DIB. Wine hands 32-bit pixels
+// to a true-colour X screen as they are, where 16-bit ones are converted
+// pixel by pixel on its side; ours converts them faster.
 struct PresentFormat {
   BITMAPINFOHEADER header;
-  DWORD masks[3];
-  PresentFormat() : header(), masks{0xF800, 0x07E0, 0x001F} {
+  PresentFormat() : header() {
     header.biSize = sizeof header;
     header.biWidth = SwRasterizer::kWidth;
     header.biHeight = -SwRasterizer::kHeight;
     header.biPlanes = 1;
-    header.biBitCount = 16;
-    header.biCompression = BI_BITFIELDS;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
   }
 };
 
@@ -42,6 +43,7 @@ struct Board {
   HWND screen = NULL;       // our stand-in for the board's monitor
   HWND application = NULL;  // the window the program named, for its keys
   PresentFormat presentFormat;
+  std::vector<uint32_t> presented = std::vector<uint32_t>(size_t(kWidth) * kHeight);
 };
 Board* gBoard;
 
@@ -59,7 +61,8 @@ uint32_t toArgb(GrColor_t color, int format) {
 
 void present(HDC dc) {
   const uint16_t* front = gBoard->raster.buffer(GR_BUFFER_FRONTBUFFER);
-  SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, front,
+  rgb565ToXrgb(front, kWidth * kHeight, gBoard->presented.data());
+  SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, gBoard->presented.data(),
                     reinterpret_cast<const BITMAPINFO*>(&gBoard->presentFormat), DIB_RGB_COLORS);
 }
 

@@ -34,6 +34,27 @@ struct TexLevel {
 
 struct Triangle;
 struct Pipeline;
+
+// For each row of the aux buffer and each run of kBoundRun pixels in it, a
+// value no smaller than any stored there, or `stale` when it must be worked
+// out again. A span whose nearest depth is no nearer than the farthest
+// stored under it can only fail a less-than test, and is dropped before its
+// setup: columns drawn behind columns cost a lookup instead of a span.
+constexpr int kBoundRun = 32, kBoundRuns = kWidth / kBoundRun;
+struct DepthBounds {
+  uint16_t largest[kHeight][kBoundRuns] = {};  // the aux buffer starts zeroed
+  bool stale[kHeight][kBoundRuns] = {};
+
+  // The largest aux value in runs first..last of row y.
+  uint32_t over(const uint16_t* aux, int y, int first, int last);
+  // Pixels x0..x1-1 of row y may have changed.
+  void touch(int y, int x0, int x1) {
+    for (int i = x0 / kBoundRun, e = (x1 - 1) / kBoundRun; i <= e; ++i) stale[y][i] = true;
+  }
+  // Pixels x0..x1-1 of rows y0..y1-1 now all hold `value`.
+  void fill(int y0, int y1, int x0, int x1, uint16_t value);
+};
+
 typedef void (*RasterFn)(const Pipeline&, Triangle&, uint16_t* color, uint16_t* aux);
 
 struct Pipeline {
@@ -65,6 +86,7 @@ struct Pipeline {
   float lodBias = 0, texelsPerUnit = 1;
 
   int clipX0 = 0, clipX1 = kWidth, clipY0 = 0, clipY1 = kHeight;  // screen rows
+  DepthBounds* bounds = nullptr;  // of the aux buffer the loops draw into
 };
 
 // value(i, j) at the centre of pixel column i, row j.
@@ -76,13 +98,13 @@ struct Plane {
 // floor(N_j / m) for N_j growing by 16*dx per row, stepped without dividing.
 struct EdgeWalk {
   int64_t q, r, dq, dr, m;
+  // Without a branch: whether the remainder wraps follows the edge's slope
+  // from row to row, which a predictor cannot learn.
   void step() {
-    q += dq;
     r += dr;
-    if (r >= m) {
-      r -= m;
-      ++q;
-    }
+    const int64_t wraps = int64_t(r >= m);
+    q += dq + wraps;
+    r -= m & -wraps;
   }
 };
 

@@ -244,6 +244,24 @@ int gouraudSpanWide(const Pipeline& p, int n, bool tailFits, uint32_t r, uint32_
 }
 #endif
 
+// True when no pixel of a W-buffered span can pass a less-than (or equal)
+// test, judged by the aux buffer's bounds. A pixel's oow, w0 + k * dw, moves
+// one way along the span and its code the other, so the span's nearest code
+// is at one of its ends. The margin covers an end worked out here in another
+// precision than the pixel loops use (x87).
+inline bool wSpanHidden(const Pipeline& p, float w0, float dw, int n, int y, int x0, int x1,
+                        const uint16_t* aux) {
+  const int f = p.depthFunction;
+  if (f != GR_CMP_LESS && f != GR_CMP_LEQUAL) return false;
+  const float w1 = w0 + float(n - 1) * dw;
+  if (!(fabsf(w0) < 1e30f && fabsf(w1) < 1e30f && fabsf(dw) < 1e30f)) return false;
+  const uint32_t c0 = wDepthCode(w0), c1 = wDepthCode(w1);
+  const uint32_t nearest = c0 < c1 ? c0 : c1;
+  const uint32_t margin = f == GR_CMP_LEQUAL ? 3 : 2;
+  if (nearest < margin) return false;
+  return nearest - margin >= p.bounds->over(aux, y, x0 / kBoundRun, (x1 - 1) / kBoundRun);
+}
+
 // The per-pixel steps along a row, the same for every span of a triangle.
 struct Steps {
   uint32_t r = 0, g = 0, b = 0, a = 0, z = 0;
@@ -261,6 +279,14 @@ void span(const Pipeline& p, const Triangle& tri, const Steps& steps, int y, int
 
   const uint32_t dr = steps.r, dg = steps.g, db = steps.b, da = steps.a, dz = steps.z;
   const float dw = steps.w;
+  // Each pixel's oow from the span's start, not by repeated adding, so that
+  // any grouping of the pixels gives the same depth.
+  float w0 = 0;
+  if constexpr (D == DepthKind::W) {
+    w0 = float(tri.w.at(x0, y));
+    if (p.bounds && wSpanHidden(p, w0, dw, n, y, x0, x1, aux)) return;
+  }
+  if (p.bounds && (p.depthWrite || p.alphaWrite)) p.bounds->touch(y, x0, x1);
   uint32_t r = 0, g = 0, b = 0, a = 0;
   if (kIterRgb && (C != ColorKind::Generic || p.needRgb)) {
     r = fixedStart(tri.r.at(x0, y), kColorOne, kColorBias);
@@ -270,10 +296,6 @@ void span(const Pipeline& p, const Triangle& tri, const Steps& steps, int y, int
   if (C == ColorKind::Generic && p.needAlpha) a = fixedStart(tri.a.at(x0, y), kColorOne, kColorBias);
   uint32_t z = 0;
   if (D == DepthKind::Z) z = fixedStart(tri.z.at(x0, y), kDepthOne, kDepthBias);
-  // Each pixel's oow from the span's start, not by repeated adding, so that
-  // any grouping of the pixels gives the same depth.
-  float w0 = 0;
-  if (D == DepthKind::W) w0 = float(tri.w.at(x0, y));
 
   int k = 0;
   if constexpr (C == ColorKind::Gouraud) {
@@ -399,6 +421,45 @@ RasterFn selectForDepth(ColorKind color, TexKind tex) {
 
 }  // namespace
 
+uint32_t DepthBounds::over(const uint16_t* aux, int y, int first, int last) {
+  uint32_t m = 0;
+  for (int i = first; i <= last; ++i) {
+    if (stale[y][i]) {
+      const uint16_t* run = aux + y * kWidth + i * kBoundRun;
+#if defined(__SSE2__)
+      // Signed maxima of values biased by 0x8000 order them as unsigned.
+      const __m128i bias = _mm_set1_epi16(short(0x8000));
+      auto at = [&](int k) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + k)), bias);
+      };
+      __m128i v = at(0);
+      for (int k = 8; k < kBoundRun; k += 8) v = _mm_max_epi16(v, at(k));
+      v = _mm_max_epi16(v, _mm_srli_si128(v, 8));
+      v = _mm_max_epi16(v, _mm_srli_si128(v, 4));
+      v = _mm_max_epi16(v, _mm_srli_si128(v, 2));
+      largest[y][i] = uint16_t(_mm_cvtsi128_si32(v) ^ 0x8000);
+#else
+      uint16_t top = 0;
+      for (int k = 0; k < kBoundRun; ++k) top = run[k] > top ? run[k] : top;
+      largest[y][i] = top;
+#endif
+      stale[y][i] = false;
+    }
+    if (largest[y][i] > m) m = largest[y][i];
+  }
+  return m;
+}
+
+void DepthBounds::fill(int y0, int y1, int x0, int x1, uint16_t value) {
+  for (int y = y0; y < y1; ++y) {
+    for (int i = x0 / kBoundRun, e = (x1 - 1) / kBoundRun; i <= e; ++i) {
+      const bool whole = i * kBoundRun >= x0 && (i + 1) * kBoundRun <= x1;
+      largest[y][i] = value;
+      stale[y][i] = !whole;
+    }
+  }
+}
+
 RasterFn selectRasterFn(DepthKind depth, ColorKind color, TexKind tex) {
   switch (depth) {
     case DepthKind::Z: return selectForDepth<DepthKind::Z>(color, tex);
@@ -408,3 +469,28 @@ RasterFn selectRasterFn(DepthKind depth, ColorKind color, TexKind tex) {
 }
 
 }  // namespace glide_raster
+
+void rgb565ToXrgb(const uint16_t* pixels, int count, uint32_t* out) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), five = _mm_set1_epi32(0x1F), six = _mm_set1_epi32(0x3F);
+  auto widen = [&](__m128i p) {
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(p, 11), five);
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 5), six);
+    const __m128i b = _mm_and_si128(p, five);
+    const __m128i r8 = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
+    const __m128i g8 = _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
+    const __m128i b8 = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(g8, 8)), b8);
+  };
+  for (; k + 8 <= count; k += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), widen(_mm_unpacklo_epi16(p, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), widen(_mm_unpackhi_epi16(p, zero)));
+  }
+#endif
+  for (; k < count; ++k) {
+    const uint32_t p = pixels[k], r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    out[k] = (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+  }
+}

@@ -107,7 +107,9 @@ SwRasterizer::SwRasterizer()
       front_(storage_.data()),
       back_(storage_.data() + kPixels),
       aux_(storage_.data() + 2 * kPixels),
-      pipeline_(new Pipeline) {
+      pipeline_(new Pipeline),
+      bounds_(new DepthBounds) {
+  pipeline_->bounds = bounds_.get();
   resetState();
 }
 
@@ -562,7 +564,10 @@ void SwRasterizer::clear(uint32_t argb, uint8_t alpha, uint16_t depth) {
   };
   if (p.clipY1 <= p.clipY0) return;
   if (color) fill(back_, pixel);
-  if (aux) fill(aux_, auxValue);
+  if (aux) {
+    fill(aux_, auxValue);
+    bounds_->fill(p.clipY0, p.clipY1, p.clipX0, p.clipX1, auxValue);
+  }
 }
 
 void SwRasterizer::swap() { std::swap(front_, back_); }

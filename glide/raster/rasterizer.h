@@ -49,7 +49,12 @@
 
 namespace glide_raster {
 struct Pipeline;
+struct DepthBounds;
 }
+
+// RGB565 pixels as 0x00RRGGBB, each channel widened by repeating its top
+// bits (31 -> 255, 63 -> 255), as GDI shows a 565 bitmap.
+void rgb565ToXrgb(const uint16_t* pixels, int count, uint32_t* out);
 
 class SwRasterizer {
  public:
@@ -135,5 +140,6 @@ class SwRasterizer {
   int clipMinX_, clipMinY_, clipMaxX_, clipMaxY_;  // the caller's coordinates
 
   std::unique_ptr<glide_raster::Pipeline> pipeline_;  // derived from the above
+  std::unique_ptr<glide_raster::DepthBounds> bounds_;  // of aux_
   bool dirty_;
 };

@@ -202,4 +202,26 @@ TEST_P(RegionTest, RefusesWithoutWritingOrCopiesTheRegion) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RegionTest, ::testing::ValuesIn(kRegions));
 
+// What the screen shows of a frame: each channel widened by repeating its
+// top bits, so that black stays 0 and full channels reach 255.
+TEST(Present, WidensEvery565ValueAsGdiDoes) {
+  std::vector<uint16_t> all(65536 + 5);  // a tail past the last group of eight
+  for (size_t i = 0; i < all.size(); ++i) all[i] = uint16_t(i);
+  std::vector<uint32_t> out(all.size() + 1, 0xDEADBEEFu);
+  rgb565ToXrgb(all.data(), int(all.size()), out.data());
+  int wrong = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const int r5 = all[i] >> 11, g6 = (all[i] >> 5) & 63, b5 = all[i] & 31;
+    const uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
+    const uint32_t expected = (r << 16) | (g << 8) | b;
+    if (out[i] != expected && wrong++ < 5)
+      ADD_FAILURE() << "0x" << std::hex << all[i] << " gave 0x" << out[i] << ", expected 0x" << expected;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(out.back(), 0xDEADBEEFu) << "wrote past the pixels";
+  EXPECT_EQ(out[0xF800], 0xFF0000u);
+  EXPECT_EQ(out[0x07E0], 0x00FF00u);
+  EXPECT_EQ(out[0x001F], 0x0000FFu);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Depth: the Z and W values stored, the compare functions and the depth mask.
 #include <math.h>
 
+#include <algorithm>
+#include <string>
+
 #include "pipeline.h"
 #include "raster_test_support.h"
 
@@ -240,5 +243,156 @@ TEST_P(DepthMaskTest, DepthIsWrittenOnlyWithTheMaskAndBufferingOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DepthMaskTest, ::testing::ValuesIn(kMasks));
+
+}  // namespace
+
+namespace {
+
+// ---- spans dropped as hidden
+//
+// Spans that cannot pass are skipped on the strength of a bound kept over
+// the aux buffer. A stale or wrong bound shows as a triangle missing where
+// it is nearer. The model: each triangle drawn alone, with ALWAYS, gives
+// its pixels and their codes; the scene then follows from the compare
+// function pixel by pixel.
+
+struct SceneStep {
+  enum Kind { kTriangle, kClear } kind;
+  float x[3], y[3], oow[3];
+  int function;                       // of a triangle
+  bool writes;                        // its depth mask
+  int clipX0, clipY0, clipX1, clipY1; // of a clear
+  uint16_t depth;                     // that a clear stores
+};
+
+struct HiddenCase {
+  const char* name;
+  unsigned seed;
+  int functionA, functionB;  // triangles alternate between them, in runs
+  bool clears;               // partial clears between the triangles
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<SceneStep> makeScene(const HiddenCase& c) {
+  unsigned s = c.seed;
+  auto next = [&s](int n) {
+    s = s * 1103515245u + 12345u;
+    return int((s >> 8) % unsigned(n));
+  };
+  std::vector<SceneStep> steps;
+  for (int i = 0; i < 240; ++i) {
+    SceneStep step = {};
+    if (c.clears && i % 60 == 59) {
+      step.kind = SceneStep::kClear;
+      step.clipX0 = next(200);
+      step.clipY0 = next(200);
+      step.clipX1 = step.clipX0 + 1 + next(300);
+      step.clipY1 = step.clipY0 + 1 + next(200);
+      step.depth = uint16_t(next(0x3000));
+      steps.push_back(step);
+      continue;
+    }
+    step.kind = SceneStep::kTriangle;
+    // Columns and slivers as well as blobs: tall, wide and small.
+    const float cx = float(next(600)) + 20, cy = float(next(440)) + 20;
+    const float w = float(4 + next(i % 3 == 0 ? 200 : 40)), h = float(4 + next(i % 3 == 1 ? 300 : 40));
+    for (int k = 0; k < 3; ++k) {
+      step.x[k] = cx + (float(next(2001)) / 1000.0f - 1.0f) * w;
+      step.y[k] = cy + (float(next(2001)) / 1000.0f - 1.0f) * h;
+      step.oow[k] = 0.02f + float(next(1000)) / 1100.0f;
+    }
+    step.function = (i / 7) % 2 ? c.functionB : c.functionA;
+    step.writes = next(10) != 0;
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+class HiddenSpanTest : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(HiddenSpanTest, DrawsWhatThePixelByPixelCompareDraws) {
+  const HiddenCase& c = GetParam();
+  const std::vector<SceneStep> steps = makeScene(c);
+  const int kPixels = SwRasterizer::kWidth * SwRasterizer::kHeight;
+  std::vector<uint16_t> color(kPixels, 0), depth(kPixels, 0xFFFF);
+
+  auto alone = cleared();
+  alone->setDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
+  alone->setDepthFunction(GR_CMP_ALWAYS);
+  alone->setDepthMask(true);
+  auto scene = cleared();
+  scene->setDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
+  scene->setDepthMask(true);
+  scene->clear(0, 0, 0xFFFF);
+
+  int index = 0;
+  for (const SceneStep& step : steps) {
+    ++index;
+    if (step.kind == SceneStep::kClear) {
+      scene->setClipWindow(step.clipX0, step.clipY0, step.clipX1, step.clipY1);
+      scene->setColorMask(false, false);
+      scene->setDepthMask(true);
+      scene->clear(0, 0, step.depth);
+      scene->setColorMask(true, false);
+      scene->setClipWindow(0, 0, SwRasterizer::kWidth, SwRasterizer::kHeight);
+      for (int y = step.clipY0; y < std::min(step.clipY1, SwRasterizer::kHeight); ++y)
+        for (int x = step.clipX0; x < std::min(step.clipX1, SwRasterizer::kWidth); ++x)
+          depth[y * SwRasterizer::kWidth + x] = step.depth;
+      continue;
+    }
+    // A colour of its own, never black, so that coverage shows.
+    const float red = float(8 + (index * 37) % 248), green = float((index * 91) % 256);
+    GrVertex v[3];
+    for (int k = 0; k < 3; ++k) {
+      v[k] = vtx(step.x[k], step.y[k], red, green, 0);
+      v[k].oow = step.oow[k];
+    }
+    alone->setColorMask(true, false);
+    alone->clear(0, 0, 0xFFFF);
+    alone->drawTriangleWithClip(v[0], v[1], v[2]);
+    scene->setDepthFunction(step.function);
+    scene->setDepthMask(step.writes);
+    scene->drawTriangleWithClip(v[0], v[1], v[2]);
+
+    const uint16_t* ac = alone->buffer(GR_BUFFER_BACKBUFFER);
+    const uint16_t* ad = alone->buffer(GR_BUFFER_AUXBUFFER);
+    for (int i = 0; i < kPixels; ++i) {
+      if (!ac[i]) continue;
+      if (!glide_raster::depthPasses(step.function, ad[i], depth[i])) continue;
+      color[i] = ac[i];
+      if (step.writes) depth[i] = ad[i];
+    }
+  }
+
+  const uint16_t* sc = scene->buffer(GR_BUFFER_BACKBUFFER);
+  const uint16_t* sd = scene->buffer(GR_BUFFER_AUXBUFFER);
+  int wrong = 0, first = -1;
+  for (int i = 0; i < kPixels; ++i) {
+    if (sc[i] != color[i] || sd[i] != depth[i]) {
+      if (first < 0) first = i;
+      ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << c.name << ": first at (" << first % SwRasterizer::kWidth << ", "
+                      << first / SwRasterizer::kWidth << "): colour 0x" << std::hex
+                      << (first < 0 ? 0 : sc[first]) << ", expected 0x" << (first < 0 ? 0 : color[first])
+                      << "; depth 0x" << (first < 0 ? 0 : sd[first]) << ", expected 0x"
+                      << (first < 0 ? 0 : depth[first]);
+}
+
+const HiddenCase kHidden[] = {
+    {"less", 1, GR_CMP_LESS, GR_CMP_LESS, false},
+    {"lequal", 2, GR_CMP_LEQUAL, GR_CMP_LEQUAL, false},
+    // Runs that raise stored values between runs that may drop spans.
+    {"less_then_always", 3, GR_CMP_LESS, GR_CMP_ALWAYS, false},
+    {"lequal_then_greater", 4, GR_CMP_LEQUAL, GR_CMP_GREATER, false},
+    {"less_with_partial_clears", 5, GR_CMP_LESS, GR_CMP_LEQUAL, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenes, HiddenSpanTest, ::testing::ValuesIn(kHidden),
+                         [](const ::testing::TestParamInfo<HiddenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
