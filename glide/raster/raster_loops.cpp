@@ -166,30 +166,55 @@ inline uint32_t pack565(uint32_t r, uint32_t g, uint32_t b) {
 }
 
 #if defined(__SSE2__)
+// What the wide loop needs that stays the same for every span of a triangle.
+struct WideSteps {
+  __m128i r, g, b, z;          // 0, 1, 2 and 3 steps
+  __m128i r4, g4, b4, z4;      // four steps
+  __m128 dw;
+  __m128i lessOk, equalOk, greaterOk;
+  bool depthWrite;
+};
+
+inline WideSteps wideSteps(const Pipeline& p, uint32_t dr, uint32_t dg, uint32_t db, uint32_t dz,
+                           float dw) {
+  auto ramp = [](uint32_t d) { return _mm_set_epi32(int(3 * d), int(2 * d), int(d), 0); };
+  WideSteps s;
+  s.r = ramp(dr);
+  s.g = ramp(dg);
+  s.b = ramp(db);
+  s.z = ramp(dz);
+  s.r4 = _mm_set1_epi32(int(4 * dr));
+  s.g4 = _mm_set1_epi32(int(4 * dg));
+  s.b4 = _mm_set1_epi32(int(4 * db));
+  s.z4 = _mm_set1_epi32(int(4 * dz));
+  s.dw = _mm_set1_ps(dw);
+  const int f = p.depthFunction;
+  s.lessOk = _mm_set1_epi16(short((f & 1) ? -1 : 0));
+  s.equalOk = _mm_set1_epi16(short((f & 2) ? -1 : 0));
+  s.greaterOk = _mm_set1_epi16(short((f & 4) ? -1 : 0));
+  s.depthWrite = p.depthWrite;
+  return s;
+}
+
 // The pixels of a Gouraud span whose colours are in range, eight at a
 // time; the same pixels and depth values as the scalar loop. The last,
 // partial group is done too when `tailFits` (its eight pixels lie inside the
 // buffers), writing back what it read outside the span; else it is left.
 // Returns how many pixels were drawn.
 template <DepthKind D>
-int gouraudSpanWide(const Pipeline& p, int n, bool tailFits, uint32_t r, uint32_t g, uint32_t b,
-                    uint32_t dr, uint32_t dg, uint32_t db, uint32_t z, uint32_t dz, float w, float dw,
-                    uint16_t* cp, uint16_t* ap) {
-  auto ramp = [](uint32_t v, uint32_t d) {
-    return _mm_set_epi32(int(v + 3 * d), int(v + 2 * d), int(v + d), int(v));
-  };
-  __m128i r0 = ramp(r, dr), g0 = ramp(g, dg), b0 = ramp(b, db), z0 = ramp(z, dz);
-  const __m128i dr4 = _mm_set1_epi32(int(4 * dr)), dg4 = _mm_set1_epi32(int(4 * dg));
-  const __m128i db4 = _mm_set1_epi32(int(4 * db)), dz4 = _mm_set1_epi32(int(4 * dz));
-  const __m128 w0 = _mm_set1_ps(w), dwv = _mm_set1_ps(dw), four = _mm_set1_ps(4.0f);
+int gouraudSpanWide(const WideSteps& s, int n, bool tailFits, uint32_t r, uint32_t g, uint32_t b,
+                    uint32_t z, float w, uint16_t* cp, uint16_t* ap) {
+  __m128i r0 = _mm_add_epi32(_mm_set1_epi32(int(r)), s.r);
+  __m128i g0 = _mm_add_epi32(_mm_set1_epi32(int(g)), s.g);
+  __m128i b0 = _mm_add_epi32(_mm_set1_epi32(int(b)), s.b);
+  __m128i z0 = _mm_add_epi32(_mm_set1_epi32(int(z)), s.z);
+  const __m128i dr4 = s.r4, dg4 = s.g4, db4 = s.b4, dz4 = s.z4;
+  const __m128 w0 = _mm_set1_ps(w), dwv = s.dw, four = _mm_set1_ps(4.0f);
   __m128 k0 = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
   const __m128i redMask = _mm_set1_epi32(0xF800), greenMask = _mm_set1_epi32(0x07E0);
   const __m128i bias32 = _mm_set1_epi32(32768), bias16 = _mm_set1_epi16(short(0x8000));
-  const int f = p.depthFunction;
-  const __m128i lessOk = _mm_set1_epi16(short((f & 1) ? -1 : 0));
-  const __m128i equalOk = _mm_set1_epi16(short((f & 2) ? -1 : 0));
-  const __m128i greaterOk = _mm_set1_epi16(short((f & 4) ? -1 : 0));
-  const bool depthWrite = p.depthWrite;
+  const __m128i lessOk = s.lessOk, equalOk = s.equalOk, greaterOk = s.greaterOk;
+  const bool depthWrite = s.depthWrite;
   // 32-bit lanes of 0..65535 (or beyond, saturated) to eight biased 16-bit ones.
   auto packBiased = [&](__m128i lo, __m128i hi) {
     return _mm_packs_epi32(_mm_sub_epi32(lo, bias32), _mm_sub_epi32(hi, bias32));
@@ -266,6 +291,9 @@ inline bool wSpanHidden(const Pipeline& p, float w0, float dw, int n, int y, int
 struct Steps {
   uint32_t r = 0, g = 0, b = 0, a = 0, z = 0;
   float w = 0;
+#if defined(__SSE2__)
+  WideSteps wide;
+#endif
 };
 
 template <DepthKind D, ColorKind C, TexKind T>
@@ -305,7 +333,7 @@ void span(const Pipeline& p, const Triangle& tri, const Steps& steps, int y, int
     // tail could reach past one.
     const bool tailFits = y < kHeight - 1 || x1 + 8 <= kWidth;
     if (inRange && (n >= 8 || tailFits)) {
-      k = gouraudSpanWide<D>(p, n, tailFits, r, g, b, dr, dg, db, z, dz, w0, dw, cp, ap);
+      k = gouraudSpanWide<D>(steps.wide, n, tailFits, r, g, b, z, w0, cp, ap);
       r += uint32_t(k) * dr;
       g += uint32_t(k) * dg;
       b += uint32_t(k) * db;
@@ -386,6 +414,10 @@ void walk(const Pipeline& p, Triangle& tri, uint16_t* color, uint16_t* aux) {
   steps.a = fixedStep(tri.a.gx, kColorOne);
   steps.z = fixedStep(tri.z.gx, kDepthOne);
   steps.w = float(tri.w.gx);
+#if defined(__SSE2__)
+  if constexpr (C == ColorKind::Gouraud)
+    steps.wide = wideSteps(p, steps.r, steps.g, steps.b, steps.z, steps.w);
+#endif
   for (int y = tri.j0; y <= tri.j1; ++y) {
     int64_t xl = p.clipX0, xr = p.clipX1;
     for (int k = 0; k < tri.upperCount; ++k) {
