@@ -89,41 +89,6 @@ void fillSum(AnalysisBlock& block, int channel, int sum) {
   }
 }
 
-// Redirects one import of a loaded DLL for the life of the object.
-class ImportPatch {
- public:
-  ImportPatch(HMODULE module, const char* dll, const char* name, void* replacement) {
-    auto* base = reinterpret_cast<BYTE*>(module);
-    for (auto* d = importDescriptors(module); d && d->Name; ++d) {
-      if (_stricmp(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
-      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-      for (size_t i = 0; names[i].u1.AddressOfData; ++i) {
-        if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) continue;
-        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
-        if (strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
-        slot_ = reinterpret_cast<void**>(&slots[i].u1.Function);
-        write(replacement, &original_);
-      }
-    }
-  }
-  ~ImportPatch() {
-    if (slot_) write(original_, nullptr);
-  }
-  bool applied() const { return slot_ != nullptr; }
-
- private:
-  void write(void* value, void** old) {
-    DWORD protection;
-    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
-    if (old) *old = *slot_;
-    *slot_ = value;
-    VirtualProtect(slot_, sizeof *slot_, protection, &protection);
-  }
-  void** slot_ = nullptr;
-  void* original_ = nullptr;
-};
-
 int WINAPI noPixelFormat(HDC, const PIXELFORMATDESCRIPTOR*) { return 0; }
 BOOL WINAPI pixelFormatRefused(HDC, int, const PIXELFORMATDESCRIPTOR*) { return FALSE; }
 

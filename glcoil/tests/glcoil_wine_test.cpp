@@ -404,44 +404,6 @@ TEST(GlcoilConfigure, BoxOwnedByTunavoSaysHowToRotate) {
 
 // ---- init refused: the class taken, the pixel format refused ----
 
-// Points one of the DLL's imports at a stand-in, so that the platform can be
-// made to refuse what it would grant here. Put back on destruction.
-class ImportSwap {
- public:
-  ImportSwap(HMODULE module, const char* library, const char* function, void* standIn) {
-    auto* base = reinterpret_cast<BYTE*>(module);
-    for (auto* d = importDescriptors(module); d && d->Name; ++d) {
-      if (_stricmp(reinterpret_cast<const char*>(base + d->Name), library) != 0) continue;
-      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-      for (size_t i = 0; names[i].u1.AddressOfData; ++i) {
-        if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) continue;
-        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
-        if (strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
-        slot_ = reinterpret_cast<void**>(&slots[i].u1.Function);
-        original_ = swap(standIn);
-        return;
-      }
-    }
-  }
-  ~ImportSwap() {
-    if (slot_) swap(original_);
-  }
-  bool swapped() const { return slot_ != nullptr; }
-
- private:
-  void* swap(void* value) {
-    DWORD old;
-    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
-    void* was = *slot_;
-    *slot_ = value;
-    VirtualProtect(slot_, sizeof *slot_, old, &old);
-    return was;
-  }
-  void** slot_ = nullptr;
-  void* original_ = nullptr;
-};
-
 BOOL WINAPI refusePixelFormat(HDC, int, const PIXELFORMATDESCRIPTOR*) {
   SetLastError(ERROR_INVALID_PIXEL_FORMAT);
   return FALSE;
@@ -475,11 +437,11 @@ TEST(GlcoilInit, RefusalsSayWhatFailedAndLeaveNothing) {
     if (r.takeClass) {
       ASSERT_NE(RegisterClassA(&taken), 0);
     }
-    std::unique_ptr<ImportSwap> swap;
+    std::unique_ptr<ImportPatch> swap;
     if (r.refuseFormat) {
-      swap.reset(new ImportSwap(glcoil.dll(), "gdi32.dll", "SetPixelFormat",
+      swap.reset(new ImportPatch(glcoil.dll(), "gdi32.dll", "SetPixelFormat",
                                 (void*)refusePixelFormat));
-      ASSERT_TRUE(swap->swapped()) << "glcoil.dll does not import SetPixelFormat from gdi32";
+      ASSERT_TRUE(swap->applied()) << "glcoil.dll does not import SetPixelFormat from gdi32";
     }
     ResourceTracker tracker;
     ASSERT_GT(tracker.attach(glcoil.dll()), 0);

@@ -36,3 +36,33 @@ bool fileImportsLibrary(const std::string& path, const char* library) {
   FreeLibrary(image);
   return found;
 }
+
+ImportPatch::ImportPatch(HMODULE module, const char* library, const char* function, void* standIn) {
+  auto* base = reinterpret_cast<BYTE*>(module);
+  for (auto* d = importDescriptors(module); d && d->Name; ++d) {
+    if (_stricmp(reinterpret_cast<const char*>(base + d->Name), library) != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (size_t i = 0; names[i].u1.AddressOfData; ++i) {
+      if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
+      if (strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+      slot_ = reinterpret_cast<void**>(&slots[i].u1.Function);
+      original_ = exchange(standIn);
+      return;
+    }
+  }
+}
+
+ImportPatch::~ImportPatch() {
+  if (slot_) exchange(original_);
+}
+
+void* ImportPatch::exchange(void* value) {
+  DWORD protection;
+  VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+  void* was = *slot_;
+  *slot_ = value;
+  VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+  return was;
+}

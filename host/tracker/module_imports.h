@@ -23,3 +23,21 @@ bool importsLibrary(HMODULE module, const char* library);
 // The same for a file on disk. The file is mapped as an image with nothing
 // resolved and none of its code run; false when it cannot be mapped.
 bool fileImportsLibrary(const std::string& path, const char* library);
+
+// Points one import of a loaded module at a stand-in for the life of the
+// object, so that a test can make the platform refuse what it would grant
+// here, and puts it back on destruction. Imports by ordinal are not matched.
+class ImportPatch {
+ public:
+  ImportPatch(HMODULE module, const char* library, const char* function, void* standIn);
+  ~ImportPatch();
+  ImportPatch(const ImportPatch&) = delete;
+  ImportPatch& operator=(const ImportPatch&) = delete;
+  // False when the module imports no such function from that library.
+  bool applied() const { return slot_ != nullptr; }
+
+ private:
+  void* exchange(void* value);
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
