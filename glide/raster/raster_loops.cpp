@@ -200,8 +200,9 @@ inline WideSteps wideSteps(const Pipeline& p, uint32_t dr, uint32_t dg, uint32_t
 // time; the same pixels and depth values as the scalar loop. The last,
 // partial group is done too when `tailFits` (its eight pixels lie inside the
 // buffers), writing back what it read outside the span; else it is left.
-// Returns how many pixels were drawn.
-template <DepthKind D>
+// Returns how many pixels were drawn. kLess: the compare is GR_CMP_LESS,
+// by far the most common, which needs one comparison instead of three.
+template <DepthKind D, bool kLess>
 int gouraudSpanWide(const WideSteps& s, int n, bool tailFits, uint32_t r, uint32_t g, uint32_t b,
                     uint32_t z, float w, uint16_t* cp, uint16_t* ap) {
   __m128i r0 = _mm_add_epi32(_mm_set1_epi32(int(r)), s.r);
@@ -251,10 +252,15 @@ int gouraudSpanWide(const WideSteps& s, int n, bool tailFits, uint32_t r, uint32
       __m128i* aq = reinterpret_cast<__m128i*>(ap + k);
       const __m128i stored = _mm_loadu_si128(aq);
       const __m128i storedBiased = _mm_xor_si128(stored, bias16);
-      const __m128i pass = _mm_and_si128(
-          inSpan, _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(code, storedBiased), lessOk),
-                                            _mm_and_si128(_mm_cmpeq_epi16(code, storedBiased), equalOk)),
-                               _mm_and_si128(_mm_cmpgt_epi16(code, storedBiased), greaterOk)));
+      __m128i pass;
+      if constexpr (kLess) {
+        pass = _mm_and_si128(inSpan, _mm_cmplt_epi16(code, storedBiased));
+      } else {
+        pass = _mm_and_si128(
+            inSpan, _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(code, storedBiased), lessOk),
+                                              _mm_and_si128(_mm_cmpeq_epi16(code, storedBiased), equalOk)),
+                                 _mm_and_si128(_mm_cmpgt_epi16(code, storedBiased), greaterOk)));
+      }
       if (depthWrite)
         _mm_storeu_si128(aq, _mm_or_si128(_mm_and_si128(pass, _mm_xor_si128(code, bias16)),
                                           _mm_andnot_si128(pass, stored)));
@@ -333,7 +339,9 @@ void span(const Pipeline& p, const Triangle& tri, const Steps& steps, int y, int
     // tail could reach past one.
     const bool tailFits = y < kHeight - 1 || x1 + 8 <= kWidth;
     if (inRange && (n >= 8 || tailFits)) {
-      k = gouraudSpanWide<D>(steps.wide, n, tailFits, r, g, b, z, w0, cp, ap);
+      k = p.depthFunction == GR_CMP_LESS
+              ? gouraudSpanWide<D, true>(steps.wide, n, tailFits, r, g, b, z, w0, cp, ap)
+              : gouraudSpanWide<D, false>(steps.wide, n, tailFits, r, g, b, z, w0, cp, ap);
       r += uint32_t(k) * dr;
       g += uint32_t(k) * dg;
       b += uint32_t(k) * db;
