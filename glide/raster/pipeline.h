@@ -46,7 +46,19 @@ struct DepthBounds {
   bool stale[kHeight][kBoundRuns] = {};
 
   // The largest aux value in runs first..last of row y.
-  uint32_t over(const uint16_t* aux, int y, int first, int last);
+  uint32_t over(const uint16_t* aux, int y, int first, int last) {
+    const bool* rowStale = stale[y];
+    const uint16_t* rowLargest = largest[y];
+    uint32_t m = 0;
+    for (int i = first; i <= last; ++i) {
+      if (rowStale[i]) refresh(aux, y, i);
+      const uint32_t v = rowLargest[i];
+      m = v > m ? v : m;
+    }
+    return m;
+  }
+  // Works out run i of row y again.
+  void refresh(const uint16_t* aux, int y, int i);
   // Pixels x0..x1-1 of row y may have changed.
   void touch(int y, int x0, int x1) {
     for (int i = x0 / kBoundRun, e = (x1 - 1) / kBoundRun; i <= e; ++i) stale[y][i] = true;

@@ -276,21 +276,34 @@ int gouraudSpanWide(const WideSteps& s, int n, bool tailFits, uint32_t r, uint32
 #endif
 
 // True when no pixel of a W-buffered span can pass a less-than (or equal)
-// test, judged by the aux buffer's bounds. A pixel's oow, w0 + k * dw, moves
-// one way along the span and its code the other, so the span's nearest code
-// is at one of its ends. The margin covers an end worked out here in another
-// precision than the pixel loops use (x87).
+// test, judged by the aux buffer's bounds; else, when the span may write
+// depth, its runs are marked for working out again. A pixel's oow,
+// w0 + k * dw, moves one way along the span, so its nearest is at one of the
+// ends. A code at or past `limit` comes from an oow below a threshold (or a
+// negative one), so the test needs no code of its own. The margin covers an
+// end worked out here in another precision than the pixel loops use (x87).
 inline bool wSpanHidden(const Pipeline& p, float w0, float dw, int n, int y, int x0, int x1,
                         const uint16_t* aux) {
+  DepthBounds& bounds = *p.bounds;
+  // x0 >= 0: the span lies inside the clip window.
+  const int first = int(unsigned(x0) / kBoundRun), last = int(unsigned(x1 - 1) / kBoundRun);
   const int f = p.depthFunction;
-  if (f != GR_CMP_LESS && f != GR_CMP_LEQUAL) return false;
-  const float w1 = w0 + float(n - 1) * dw;
-  if (!(fabsf(w0) < 1e30f && fabsf(w1) < 1e30f && fabsf(dw) < 1e30f)) return false;
-  const uint32_t c0 = wDepthCode(w0), c1 = wDepthCode(w1);
-  const uint32_t nearest = c0 < c1 ? c0 : c1;
-  const uint32_t margin = f == GR_CMP_LEQUAL ? 3 : 2;
-  if (nearest < margin) return false;
-  return nearest - margin >= p.bounds->over(aux, y, x0 / kBoundRun, (x1 - 1) / kBoundRun);
+  if (f == GR_CMP_LESS || f == GR_CMP_LEQUAL) {
+    const uint32_t limit = bounds.over(aux, y, first, last) + (f == GR_CMP_LEQUAL ? 3 : 2);
+    if (limit <= 0xFFFF) {
+      // code(oow) >= limit  <=>  bits(oow) >> 11 <= 0x7EFFF - limit, for oow >= 0.
+      const int32_t bits = int32_t((0x7EFFFu - limit + 1) << 11);
+      float threshold;
+      memcpy(&threshold, &bits, sizeof threshold);
+      const float w1 = w0 + float(n - 1) * dw;
+      if (w0 < threshold && w1 < threshold) return true;  // false for NaN
+    }
+  }
+  if (p.depthWrite) {
+    bool* rowStale = bounds.stale[y];
+    for (int i = first; i <= last; ++i) rowStale[i] = true;
+  }
+  return false;
 }
 
 // The per-pixel steps along a row, the same for every span of a triangle.
@@ -319,8 +332,9 @@ void span(const Pipeline& p, const Triangle& tri, const Steps& steps, int y, int
   if constexpr (D == DepthKind::W) {
     w0 = float(tri.w.at(x0, y));
     if (p.bounds && wSpanHidden(p, w0, dw, n, y, x0, x1, aux)) return;
+  } else if (p.bounds && (p.depthWrite || p.alphaWrite)) {
+    p.bounds->touch(y, x0, x1);
   }
-  if (p.bounds && (p.depthWrite || p.alphaWrite)) p.bounds->touch(y, x0, x1);
   uint32_t r = 0, g = 0, b = 0, a = 0;
   if (kIterRgb && (C != ColorKind::Generic || p.needRgb)) {
     r = fixedStart(tri.r.at(x0, y), kColorOne, kColorBias);
@@ -461,33 +475,26 @@ RasterFn selectForDepth(ColorKind color, TexKind tex) {
 
 }  // namespace
 
-uint32_t DepthBounds::over(const uint16_t* aux, int y, int first, int last) {
-  uint32_t m = 0;
-  for (int i = first; i <= last; ++i) {
-    if (stale[y][i]) {
-      const uint16_t* run = aux + y * kWidth + i * kBoundRun;
+void DepthBounds::refresh(const uint16_t* aux, int y, int i) {
+  const uint16_t* run = aux + y * kWidth + i * kBoundRun;
 #if defined(__SSE2__)
-      // Signed maxima of values biased by 0x8000 order them as unsigned.
-      const __m128i bias = _mm_set1_epi16(short(0x8000));
-      auto at = [&](int k) {
-        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + k)), bias);
-      };
-      __m128i v = at(0);
-      for (int k = 8; k < kBoundRun; k += 8) v = _mm_max_epi16(v, at(k));
-      v = _mm_max_epi16(v, _mm_srli_si128(v, 8));
-      v = _mm_max_epi16(v, _mm_srli_si128(v, 4));
-      v = _mm_max_epi16(v, _mm_srli_si128(v, 2));
-      largest[y][i] = uint16_t(_mm_cvtsi128_si32(v) ^ 0x8000);
+  // Signed maxima of values biased by 0x8000 order them as unsigned.
+  const __m128i bias = _mm_set1_epi16(short(0x8000));
+  auto at = [&](int k) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + k)), bias);
+  };
+  __m128i v = at(0);
+  for (int k = 8; k < kBoundRun; k += 8) v = _mm_max_epi16(v, at(k));
+  v = _mm_max_epi16(v, _mm_srli_si128(v, 8));
+  v = _mm_max_epi16(v, _mm_srli_si128(v, 4));
+  v = _mm_max_epi16(v, _mm_srli_si128(v, 2));
+  largest[y][i] = uint16_t(_mm_cvtsi128_si32(v) ^ 0x8000);
 #else
-      uint16_t top = 0;
-      for (int k = 0; k < kBoundRun; ++k) top = run[k] > top ? run[k] : top;
-      largest[y][i] = top;
+  uint16_t top = 0;
+  for (int k = 0; k < kBoundRun; ++k) top = run[k] > top ? run[k] : top;
+  largest[y][i] = top;
 #endif
-      stale[y][i] = false;
-    }
-    if (largest[y][i] > m) m = largest[y][i];
-  }
-  return m;
+  stale[y][i] = false;
 }
 
 void DepthBounds::fill(int y0, int y1, int x0, int x1, uint16_t value) {
