@@ -35,6 +35,26 @@ set(TUNAVO_PACK_VERSION_NUMBERS
 set(TUNAVO_GEN_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${TUNAVO_GEN_DIR})
 
+# Every GoogleTest program of a tree begins by parsing the same large headers
+# (GoogleTest, and windows.h in the Windows trees): a third to a half of what
+# compiling one of their files costs. They are parsed once per tree, into one
+# precompiled header that every test program reuses. A header precompiled
+# with other options is refused (GCC warns, -Winvalid-pch) and read as text,
+# so the test targets and this one must keep the same flags.
+function(tunavo_test_headers)
+  set(source ${TUNAVO_GEN_DIR}/test_headers.cpp)
+  file(WRITE ${source} "// The test programs' precompiled header is made beside this file.\n")
+  add_library(tunavo_test_headers OBJECT ${source})
+  target_link_libraries(tunavo_test_headers PRIVATE gtest_main)
+  if(WIN32)
+    target_compile_definitions(tunavo_test_headers PRIVATE
+      TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
+    target_precompile_headers(tunavo_test_headers PRIVATE <windows.h> <gtest/gtest.h>)
+  else()
+    target_precompile_headers(tunavo_test_headers PRIVATE <gtest/gtest.h>)
+  endif()
+endfunction()
+
 # A native unit test: GoogleTest under ASan and UBSan.
 function(tunavo_native_test name)
   if(WIN32)
@@ -42,6 +62,7 @@ function(tunavo_native_test name)
   endif()
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE gtest_main)
+  target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
@@ -61,6 +82,7 @@ function(tunavo_wine_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
+  target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/host/testing)
   target_compile_definitions(${name} PRIVATE
     TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
