@@ -51,9 +51,16 @@ function(tunavo_test_headers)
       TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
     target_precompile_headers(tunavo_test_headers PRIVATE <windows.h> <gtest/gtest.h>)
   else()
+    target_compile_options(tunavo_test_headers PRIVATE ${TUNAVO_NATIVE_TEST_OPTIONS})
     target_precompile_headers(tunavo_test_headers PRIVATE <gtest/gtest.h>)
   endif()
 endfunction()
+
+# The native test programs' own files build without optimisation: under the
+# sanitizers GoogleTest's macros cost twice as much to compile at -O1, and
+# ASan and UBSan instrument every access at -O0 as well (more of them, as no
+# local is kept in a register). The code under test keeps the tree's -O1.
+set(TUNAVO_NATIVE_TEST_OPTIONS -O0)
 
 # A native unit test: GoogleTest under ASan and UBSan.
 function(tunavo_native_test name)
@@ -62,6 +69,7 @@ function(tunavo_native_test name)
   endif()
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE gtest_main)
+  target_compile_options(${name} PRIVATE ${TUNAVO_NATIVE_TEST_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
