@@ -41,7 +41,7 @@ file(MAKE_DIRECTORY ${TUNAVO_GEN_DIR})
 # precompiled header that every test program reuses. A header precompiled
 # with other options is refused (GCC warns, -Winvalid-pch) and read as text,
 # so the test targets and this one must keep the same flags.
-function(tunavo_test_headers)
+function(tunavo_precompiled_headers)
   set(source ${TUNAVO_GEN_DIR}/test_headers.cpp)
   file(WRITE ${source} "// The test programs' precompiled header is made beside this file.\n")
   add_library(tunavo_test_headers OBJECT ${source})
@@ -50,10 +50,30 @@ function(tunavo_test_headers)
     target_compile_definitions(tunavo_test_headers PRIVATE
       TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
     target_precompile_headers(tunavo_test_headers PRIVATE <windows.h> <gtest/gtest.h>)
+
+    # windows.h alone, for what users never get: see tunavo_windows_headers.
+    set(source ${TUNAVO_GEN_DIR}/windows_headers.cpp)
+    file(WRITE ${source} "// The helpers' precompiled windows.h is made beside this file.\n")
+    add_library(tunavo_windows_headers OBJECT ${source})
+    target_precompile_headers(tunavo_windows_headers PRIVATE <windows.h>)
   else()
     target_compile_options(tunavo_test_headers PRIVATE ${TUNAVO_NATIVE_TEST_OPTIONS})
     target_precompile_headers(tunavo_test_headers PRIVATE <gtest/gtest.h>)
   endif()
+endfunction()
+
+# The host, its tracker, the test fixtures and the benches: each of their
+# files spends half its compile time on windows.h, so they share one
+# precompiled copy of it. Only for targets that users never get: the shipped
+# DLLs, the program and the libraries they link are built as they always were.
+#   tunavo_windows_headers(target...)
+function(tunavo_windows_headers)
+  if(NOT WIN32)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM tunavo_windows_headers)
+  endforeach()
 endfunction()
 
 # The native test programs' own files build without optimisation: under the
