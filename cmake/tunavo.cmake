@@ -41,9 +41,26 @@ file(MAKE_DIRECTORY ${TUNAVO_GEN_DIR})
 # precompiled header that every test program reuses. A header precompiled
 # with other options is refused (GCC warns, -Winvalid-pch) and read as text,
 # so the test targets and this one must keep the same flags.
+#
+# ccache does not cache a file compiled with a precompiled header unless it
+# is told to overlook what it cannot check in one (its "sloppiness"): under
+# ccache the headers are read as text, and a warm cache answers for them.
+# -DTUNAVO_PRECOMPILED_HEADERS=ON or OFF decides instead.
+if(NOT DEFINED TUNAVO_PRECOMPILED_HEADERS)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(TUNAVO_PRECOMPILED_HEADERS OFF)
+  else()
+    set(TUNAVO_PRECOMPILED_HEADERS ON)
+  endif()
+endif()
+
 function(tunavo_precompiled_headers)
+  if(NOT TUNAVO_PRECOMPILED_HEADERS)
+    return()
+  endif()
   set(source ${TUNAVO_GEN_DIR}/test_headers.cpp)
-  file(WRITE ${source} "// The test programs' precompiled header is made beside this file.\n")
+  file(CONFIGURE OUTPUT ${source}
+       CONTENT "// The test programs' precompiled header is made beside this file.\n")
   add_library(tunavo_test_headers OBJECT ${source})
   target_link_libraries(tunavo_test_headers PRIVATE gtest_main)
   if(WIN32)
@@ -53,7 +70,8 @@ function(tunavo_precompiled_headers)
 
     # windows.h alone, for what users never get: see tunavo_windows_headers.
     set(source ${TUNAVO_GEN_DIR}/windows_headers.cpp)
-    file(WRITE ${source} "// The helpers' precompiled windows.h is made beside this file.\n")
+    file(CONFIGURE OUTPUT ${source}
+         CONTENT "// The helpers' precompiled windows.h is made beside this file.\n")
     add_library(tunavo_windows_headers OBJECT ${source})
     target_precompile_headers(tunavo_windows_headers PRIVATE <windows.h>)
   else()
@@ -68,7 +86,7 @@ endfunction()
 # DLLs, the program and the libraries they link are built as they always were.
 #   tunavo_windows_headers(target...)
 function(tunavo_windows_headers)
-  if(NOT WIN32)
+  if(NOT TARGET tunavo_windows_headers)
     return()
   endif()
   foreach(target ${ARGN})
@@ -90,7 +108,9 @@ function(tunavo_native_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE gtest_main)
   target_compile_options(${name} PRIVATE ${TUNAVO_NATIVE_TEST_OPTIONS})
-  target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
+  if(TARGET tunavo_test_headers)
+    target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
@@ -110,7 +130,9 @@ function(tunavo_wine_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
-  target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
+  if(TARGET tunavo_test_headers)
+    target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/host/testing)
   target_compile_definitions(${name} PRIVATE
     TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
