@@ -35,6 +35,71 @@ set(TUNAVO_PACK_VERSION_NUMBERS
 set(TUNAVO_GEN_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${TUNAVO_GEN_DIR})
 
+# Every GoogleTest program of a tree begins by parsing the same large headers
+# (GoogleTest, and windows.h in the Windows trees): a third to a half of what
+# compiling one of their files costs. They are parsed once per tree, into one
+# precompiled header that every test program reuses. A header precompiled
+# with other options is refused (GCC warns, -Winvalid-pch) and read as text,
+# so the test targets and this one must keep the same flags.
+#
+# ccache does not cache a file compiled with a precompiled header unless it
+# is told to overlook what it cannot check in one (its "sloppiness"): under
+# ccache the headers are read as text, and a warm cache answers for them.
+# -DTUNAVO_PRECOMPILED_HEADERS=ON or OFF decides instead.
+if(NOT DEFINED TUNAVO_PRECOMPILED_HEADERS)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(TUNAVO_PRECOMPILED_HEADERS OFF)
+  else()
+    set(TUNAVO_PRECOMPILED_HEADERS ON)
+  endif()
+endif()
+
+function(tunavo_precompiled_headers)
+  if(NOT TUNAVO_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(source ${TUNAVO_GEN_DIR}/test_headers.cpp)
+  file(CONFIGURE OUTPUT ${source}
+       CONTENT "// The test programs' precompiled header is made beside this file.\n")
+  add_library(tunavo_test_headers OBJECT ${source})
+  target_link_libraries(tunavo_test_headers PRIVATE gtest_main)
+  if(WIN32)
+    target_compile_definitions(tunavo_test_headers PRIVATE
+      TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
+    target_precompile_headers(tunavo_test_headers PRIVATE <windows.h> <gtest/gtest.h>)
+
+    # windows.h alone, for what users never get: see tunavo_windows_headers.
+    set(source ${TUNAVO_GEN_DIR}/windows_headers.cpp)
+    file(CONFIGURE OUTPUT ${source}
+         CONTENT "// The helpers' precompiled windows.h is made beside this file.\n")
+    add_library(tunavo_windows_headers OBJECT ${source})
+    target_precompile_headers(tunavo_windows_headers PRIVATE <windows.h>)
+  else()
+    target_compile_options(tunavo_test_headers PRIVATE ${TUNAVO_NATIVE_TEST_OPTIONS})
+    target_precompile_headers(tunavo_test_headers PRIVATE <gtest/gtest.h>)
+  endif()
+endfunction()
+
+# The host, its tracker, the test fixtures and the benches: each of their
+# files spends half its compile time on windows.h, so they share one
+# precompiled copy of it. Only for targets that users never get: the shipped
+# DLLs, the program and the libraries they link are built as they always were.
+#   tunavo_windows_headers(target...)
+function(tunavo_windows_headers)
+  if(NOT TARGET tunavo_windows_headers)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM tunavo_windows_headers)
+  endforeach()
+endfunction()
+
+# The native test programs' own files build without optimisation: under the
+# sanitizers GoogleTest's macros cost twice as much to compile at -O1, and
+# ASan and UBSan instrument every access at -O0 as well (more of them, as no
+# local is kept in a register). The code under test keeps the tree's -O1.
+set(TUNAVO_NATIVE_TEST_OPTIONS -O0)
+
 # A native unit test: GoogleTest under ASan and UBSan.
 function(tunavo_native_test name)
   if(WIN32)
@@ -42,6 +107,10 @@ function(tunavo_native_test name)
   endif()
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE gtest_main)
+  target_compile_options(${name} PRIVATE ${TUNAVO_NATIVE_TEST_OPTIONS})
+  if(TARGET tunavo_test_headers)
+    target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
@@ -61,6 +130,9 @@ function(tunavo_wine_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
+  if(TARGET tunavo_test_headers)
+    target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/host/testing)
   target_compile_definitions(${name} PRIVATE
     TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
