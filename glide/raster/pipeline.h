@@ -59,9 +59,12 @@ struct DepthBounds {
   }
   // Works out run i of row y again.
   void refresh(const uint16_t* aux, int y, int i);
-  // Pixels x0..x1-1 of row y may have changed.
+  // Pixels x0..x1-1 of row y may have changed; 0 <= x0 < x1, as a span
+  // clipped to the screen has (the division by a power of two is a shift).
   void touch(int y, int x0, int x1) {
-    for (int i = x0 / kBoundRun, e = (x1 - 1) / kBoundRun; i <= e; ++i) stale[y][i] = true;
+    bool* rowStale = stale[y];
+    for (unsigned i = unsigned(x0) / kBoundRun, e = unsigned(x1 - 1) / kBoundRun; i <= e; ++i)
+      rowStale[i] = true;
   }
   // Pixels x0..x1-1 of rows y0..y1-1 now all hold `value`.
   void fill(int y0, int y1, int x0, int x1, uint16_t value);

@@ -299,10 +299,7 @@ inline bool wSpanHidden(const Pipeline& p, float w0, float dw, int n, int y, int
       if (w0 < threshold && w1 < threshold) return true;  // false for NaN
     }
   }
-  if (p.depthWrite) {
-    bool* rowStale = bounds.stale[y];
-    for (int i = first; i <= last; ++i) rowStale[i] = true;
-  }
+  if (p.depthWrite) bounds.touch(y, x0, x1);
   return false;
 }
 
