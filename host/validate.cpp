@@ -332,7 +332,8 @@ int runValidation(const std::string& libraryPath, const ValidationSettings& sett
   line.push_back('\0');
   if (!heartbeat ||
       !CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
-    printf("FAILED: cannot start the validator process\n");
+    const DWORD error = GetLastError();
+    printf("FAILED: cannot start the validator process (error %lu)\n", (unsigned long)error);
     if (heartbeat) CloseHandle(heartbeat);
     return 1;
   }
