@@ -66,6 +66,7 @@ function(tunavo_precompiled_headers)
   if(WIN32)
     target_compile_definitions(tunavo_test_headers PRIVATE
       TUNAVO_DIST_DIR="${TUNAVO_DIST_DIR}" TUNAVO_BIN_DIR="${CMAKE_BINARY_DIR}")
+    target_compile_options(tunavo_test_headers PRIVATE ${TUNAVO_TEST_OPTIONS})
     target_precompile_headers(tunavo_test_headers PRIVATE <windows.h> <gtest/gtest.h>)
 
     # windows.h alone, for what users never get: see tunavo_windows_headers.
@@ -75,7 +76,7 @@ function(tunavo_precompiled_headers)
     add_library(tunavo_windows_headers OBJECT ${source})
     target_precompile_headers(tunavo_windows_headers PRIVATE <windows.h>)
   else()
-    target_compile_options(tunavo_test_headers PRIVATE ${TUNAVO_NATIVE_TEST_OPTIONS})
+    target_compile_options(tunavo_test_headers PRIVATE ${TUNAVO_TEST_OPTIONS})
     target_precompile_headers(tunavo_test_headers PRIVATE <gtest/gtest.h>)
   endif()
 endfunction()
@@ -94,11 +95,14 @@ function(tunavo_windows_headers)
   endforeach()
 endfunction()
 
-# The native test programs' own files build without optimisation: under the
-# sanitizers GoogleTest's macros cost twice as much to compile at -O1, and
-# ASan and UBSan instrument every access at -O0 as well (more of them, as no
-# local is kept in a register). The code under test keeps the tree's -O1.
-set(TUNAVO_NATIVE_TEST_OPTIONS -O0)
+# The test programs' own files build without optimisation: GoogleTest's
+# macros cost about twice as much to compile optimised (at -O1 under the
+# sanitizers, at -O2 in the Windows trees), and a test spends its time in the
+# code under test or in Wine, not in its own lines. ASan and UBSan instrument
+# every access at -O0 as well (more of them, as no local is kept in a
+# register). The code under test keeps its tree's options: the DLLs, the
+# host and every library the tests link are built as they always are.
+set(TUNAVO_TEST_OPTIONS -O0)
 
 # A native unit test: GoogleTest under ASan and UBSan.
 function(tunavo_native_test name)
@@ -107,7 +111,7 @@ function(tunavo_native_test name)
   endif()
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE gtest_main)
-  target_compile_options(${name} PRIVATE ${TUNAVO_NATIVE_TEST_OPTIONS})
+  target_compile_options(${name} PRIVATE ${TUNAVO_TEST_OPTIONS})
   if(TARGET tunavo_test_headers)
     target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
   endif()
@@ -130,6 +134,7 @@ function(tunavo_wine_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE gtest_main ${T_LIBS})
+  target_compile_options(${name} PRIVATE ${TUNAVO_TEST_OPTIONS})
   if(TARGET tunavo_test_headers)
     target_precompile_headers(${name} REUSE_FROM tunavo_test_headers)
   endif()

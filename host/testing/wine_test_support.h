@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace wt {
@@ -28,6 +29,18 @@ inline std::string emulation() {
   char text[200];
   DWORD length = GetEnvironmentVariableA("TUNAVO_EMULATION", text, sizeof text);
   return length > 0 && length < sizeof text ? std::string(text, length) : std::string();
+}
+
+// True, after saying why, when the test runs under the emulator and `what`
+// is not worth its time there: checks of our own tools rather than of the
+// DLLs users install, which their x86_64 build answers as well, and a 32-bit
+// Wine process costs seconds to start under qemu-user.
+inline bool skippedUnderEmulation(const char* what) {
+  const std::string emulator = emulation();
+  if (emulator.empty()) return false;
+  // Said rather than GTEST_SKIP, which ends the process under the emulator.
+  printf("SKIPPED: %s under %s; the x86_64 build checks it\n", what, emulator.c_str());
+  return true;
 }
 
 // A built deliverable, e.g. dist("barlight.dll").

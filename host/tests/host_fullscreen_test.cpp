@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"PASSED", "ok    Tidy DirectDraw fixture, 2 channel(s), noise, quit twice",
                         "ok    Tidy DirectDraw fixture, 2 channel(s), full scale, window closed"}},
         ValidationCase{{"host/tracker/leaky_ddraw_vis.dll", false}, 1,
-                       {"FAILED", "ddraw IDirectDrawSurface", "from CreateSurface"}},
+                       {"FAILED", "ddraw IDirectDrawSurface", "from CreateSurface"}, true},
         ValidationCase{{"host/tracker/stuck_mode_vis.dll", false}, 1,
                        {"FAILED", "display mode left at 640x480x8, was 640x480x"}}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) {
@@ -84,6 +84,7 @@ std::string colourText(COLORREF c) {
 
 TEST(SnapshotScreen, ShowsTheFullScreenModulesPaletteColours) {
   using namespace ddraw_fixture;
+  if (wt::skippedUnderEmulation("the host's screen snapshot")) return;
   std::string folder = wt::makeScratchFolder("screen");
   std::string copy = wt::copyInto(folder, wt::built("host/tracker/tidy_ddraw_vis.dll"));
   ASSERT_FALSE(copy.empty());

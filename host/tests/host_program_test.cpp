@@ -25,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "window closed mid-run"}},
         ValidationCase{{"host/tracker/tidy_vis.dll", false}, 0, {"PASSED"}},
         ValidationCase{{"host/tracker/leaky_vis.dll", false}, 1,
-                       {"FAILED", "CreateSolidBrush", "RegisterClass", "render returned 1"}},
+                       {"FAILED", "CreateSolidBrush", "RegisterClass", "render returned 1"},
+                       true},
         ValidationCase{{"host/tracker/runaway_vis.dll", false}, 1,
                        {"FAILED", "thread still running, from CreateThread"}},
         ValidationCase{{"host/tracker/hooky_vis.dll", false}, 1,
@@ -57,6 +58,7 @@ class Soak : public ::testing::TestWithParam<SoakCase> {};
 
 TEST_P(Soak, CyclesAreCheckedToTheLast) {
   const SoakCase& c = GetParam();
+  if (wt::skippedUnderEmulation("the host's soak cycles")) return;
   std::string output;
   DWORD code = host_test::runOnCopy(wt::built(c.library), "--validate",
                                     std::string("--renders 4 ") + c.options, &output);
@@ -122,6 +124,7 @@ class ScriptedRun : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScriptedRun, StepsRunAgainstBarlight) {
   const ScriptCase& c = GetParam();
+  if (wt::skippedUnderEmulation("the host's script steps")) return;
   std::string folder = wt::makeScratchFolder("script");
   std::string copy = wt::copyInto(folder, wt::dist("barlight.dll"));
   ASSERT_FALSE(copy.empty());

@@ -42,6 +42,10 @@ struct ValidationCase {
   Library library;
   DWORD exitCode;
   std::vector<const char*> mustSay;
+  // Also run under the emulator: one leaky fixture per screen proves that
+  // the 32-bit validator catches a leak; the other verdicts are the host's
+  // own logic, which its x86_64 build checks.
+  bool underEmulation = false;
 };
 
 void PrintTo(const ValidationCase& c, std::ostream* out);

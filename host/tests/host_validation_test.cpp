@@ -101,8 +101,10 @@ using namespace host_test;
 
 TEST_P(Validation, VerdictAndReasons) {
   const ValidationCase& c = GetParam();
+  if (!c.underEmulation && wt::skippedUnderEmulation("this verdict of the host's")) return;
   std::string output;
-  DWORD code = runOnCopy(c.library.windowsPath(), "--validate", "--renders 40", &output);
+  DWORD code = runOnCopy(c.library.windowsPath(), "--validate",
+                         wt::emulation().empty() ? "--renders 40" : "--renders 4", &output);
   EXPECT_EQ(code, c.exitCode) << output;
   for (const char* text : c.mustSay) {
     EXPECT_NE(output.find(text), std::string::npos) << "no \"" << text << "\" in:\n" << output;
@@ -113,22 +115,24 @@ TEST_P(EveryPlugin, PassesValidation) {
   std::string output;
   // Under the emulator a software Glide frame takes the better part of a
   // second, and the validator runs every module through several feeds: a few
-  // renders per feed still catch what a render leaves behind or breaks. A
-  // second cycle catches what only a library loaded for long shows; ./run
+  // renders per feed, in one cycle, still catch what a render or a run of
+  // the 32-bit DLL leaves behind or breaks. A second cycle catches what only
+  // a library loaded for long shows: the x86_64 twin gets it here, and ./run
   // validate soaks for many.
-  const char* options =
-      wt::emulation().empty() ? "--renders 40 --cycles 2" : "--renders 4 --cycles 2";
+  const bool emulated = !wt::emulation().empty();
+  const char* options = emulated ? "--renders 4 --cycles 1" : "--renders 40 --cycles 2";
+  const std::string passed = emulated ? "\": PASSED, 1 cycle(s)" : "\": PASSED, 2 cycle(s)";
   DWORD code = runOnCopy(wt::dist(GetParam().c_str()), "--validate", options, &output);
   EXPECT_EQ(code, 0u) << output;
   EXPECT_NE(output.find("PASSED"), std::string::npos) << output;
-  // Every module says its verdict, and each passed both cycles.
+  // Every module says its verdict, and each passed every cycle.
   std::istringstream lines(output);
   std::string line;
   int modules = 0;
   while (std::getline(lines, line)) {
     if (line.compare(0, 7, "module ") != 0) continue;
     ++modules;
-    EXPECT_NE(line.find("\": PASSED, 2 cycle(s)"), std::string::npos) << line;
+    EXPECT_NE(line.find(passed), std::string::npos) << line;
   }
   EXPECT_GT(modules, 0) << output;
 }

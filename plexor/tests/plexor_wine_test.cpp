@@ -312,6 +312,11 @@ namespace {
 // host --validate on plexor (with a chain beside it), on a tidy fixture, and
 // on one that keeps a library it loaded: the last must fail, naming it.
 TEST(PlexorValidation, HostValidatesDspLibrariesAndCatchesALeakedLibrary) {
+  // plexor's window thread restores its chain while the validator's
+  // processing thread feeds it: under the emulator, threads calling Win32 at
+  // once corrupt the process (seen as "stack smashing detected" a few runs
+  // in). What is left, the fixtures' verdicts, is the host's own logic.
+  if (wt::skippedUnderEmulation("validating DSP libraries")) return;
   Stage stage({"gain.dll", "echo.dll", "leaky.dll"}, "gain.dll,0,1 echo.dll,0,0");
   struct Case {
     const char* file;
@@ -323,14 +328,6 @@ TEST(PlexorValidation, HostValidatesDspLibrariesAndCatchesALeakedLibrary) {
       {"leaky.dll", 1, "still loaded, from LoadLibraryA"},
   };
   for (const Case& c : cases) {
-    if (!wt::emulation().empty() && std::string(c.file) == "plexor.dll") {
-      // plexor's window thread restores its chain while the validator's
-      // processing thread feeds it: under the emulator, threads calling
-      // Win32 at once corrupt the process (seen as "stack smashing
-      // detected" a few runs in). The x86_64 twin validates plexor.
-      printf("SKIPPED: validating plexor.dll under %s\n", wt::emulation().c_str());
-      continue;
-    }
     std::string output;
     DWORD code = wt::runProgram("\"" + wt::built("host/host.exe") + "\" --validate \"" +
                                     stage.path(c.file) + "\" --renders 60",
