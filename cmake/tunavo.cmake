@@ -81,17 +81,6 @@ function(tunavo_precompiled_headers)
   endif()
 endfunction()
 
-# A build-time generator of the native tree: a program that draws pictures
-# or makes files that the Windows trees take from TUNAVO_TOOLS_DIR. All of
-# them together are the target tunavo_generators, which is all that the
-# Windows trees need of the native one, so ./run test can start them before
-# the native tests are built.
-#   tunavo_generator(name sources...)
-function(tunavo_generator name)
-  add_executable(${name} ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY TUNAVO_GENERATORS ${name})
-endfunction()
-
 # The host, its tracker, the test fixtures and the benches: each of their
 # files spends half its compile time on windows.h, so they share one
 # precompiled copy of it. Only for targets that users never get: the shipped
