@@ -69,10 +69,12 @@ class DspValidator {
     report(std::string("record of ") + (module->description ? module->description : "?"), why);
     const DWORD start = GetTickCount();
     int done = 0;
+    SoakProgress progress(cycles);
     for (cycle_ = 1; why.empty() && cycle_ <= cycles && failures_ == failedBefore; ++cycle_) {
       for (int channels = 1; channels <= 2; ++channels)
         for (const Feed& feed : kFeeds) run(module, channels, feed);
       ++done;
+      if (failures_ == failedBefore) progress.cycleEnded(done);
     }
     const double seconds = (GetTickCount() - start) / 1000.0;
     const char* name = module->description ? module->description : "?";

@@ -1,6 +1,7 @@
 #include "validate.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <memory>
@@ -213,11 +214,13 @@ void Validator::soakModule(int index, VisModule* module, int cycles) {
   const DWORD start = GetTickCount();
   int done = 0;
   int runsPerCycle = 0;
+  SoakProgress progress(cycles);
   for (cycle_ = 1; recordOk && cycle_ <= cycles && failures_ == failedBefore; ++cycle_) {
     const int runsBefore = runs_;
     checkModule(module);
     runsPerCycle = runs_ - runsBefore;
     ++done;
+    if (failures_ == failedBefore) progress.cycleEnded(done);
   }
   const double seconds = (GetTickCount() - start) / 1000.0;
   const char* name = module->description ? module->description : "?";
@@ -272,6 +275,27 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
 }
 
 }  // namespace
+
+SoakProgress::SoakProgress(int cycles)
+    : cycles_(cycles), every_(cycles >= 10 ? cycles / 10 : 0), lastTick_(GetTickCount()) {}
+
+void SoakProgress::cycleEnded(int done) {
+  if (every_ == 0 || (done % every_ != 0 && done != cycles_)) return;
+  const DWORD now = GetTickCount();
+  PROCESS_MEMORY_COUNTERS memory = {};
+  memory.cb = sizeof memory;
+  // Wine fills this from the system's own figures for the process: anonymous
+  // resident memory plus swap, which is where a leaked heap block ends up.
+  const unsigned long kb =
+      GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)
+          ? (unsigned long)(memory.PagefileUsage / 1024)
+          : 0;
+  printf("  cycle %d of %d: %.2f s per cycle, %lu KB private\n", done, cycles_,
+         (now - lastTick_) / 1000.0 / (done - lastDone_), kb);
+  fflush(stdout);
+  lastTick_ = now;
+  lastDone_ = done;
+}
 
 void validationHeartbeat() {
   if (gHeartbeat) SetEvent(gHeartbeat);

@@ -29,3 +29,19 @@ int runValidationChild(const std::string& libraryPath, const ValidationSettings&
 
 // Tells the parent that one more run has ended (nothing without a parent).
 void validationHeartbeat();
+
+// A long soak's progress: from 10 cycles up, after every tenth of them, a line
+// "  cycle N of M: S s per cycle, K KB private" (the pace since the last such
+// line, and the process's private memory then), so that a slowdown or a heap
+// that grows cycle by cycle shows long before the module's verdict.
+class SoakProgress {
+ public:
+  explicit SoakProgress(int cycles);
+  void cycleEnded(int done);
+
+ private:
+  int cycles_;
+  int every_;
+  int lastDone_ = 0;
+  unsigned long lastTick_;
+};

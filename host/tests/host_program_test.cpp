@@ -3,6 +3,7 @@
 // the deliberately broken fixture, and the benchmark.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ok    Tidy fixture, 1 channel(s), silence, quit",
                   "FAILED: hung: no run ended within 15 s"}}),
     [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });
+
+// A soak of many cycles says how it goes after every tenth of them, before
+// the verdict: the pace and the private memory, each line in cycle order.
+TEST(SoakProgress, EveryTenthOfTheCyclesSaysItsPaceAndMemory) {
+  if (wt::skippedUnderEmulation("the host's soak cycles")) return;
+  std::string output;
+  DWORD code = host_test::runOnCopy(wt::built("host/tracker/tidy_vis.dll"), "--validate",
+                                    "--renders 4 --cycles 20", &output);
+  ASSERT_EQ(code, 0u) << output;
+  std::vector<int> cycles;
+  size_t verdict = output.find("module 0 \"Tidy fixture\": PASSED, 20 cycle(s)");
+  ASSERT_NE(verdict, std::string::npos) << output;
+  for (size_t at = output.find("  cycle "); at != std::string::npos;
+       at = output.find("  cycle ", at + 1)) {
+    int cycle = 0, of = 0;
+    double seconds = -1;
+    unsigned long kb = 0;
+    ASSERT_EQ(sscanf(output.c_str() + at, "  cycle %d of %d: %lf s per cycle, %lu KB private",
+                     &cycle, &of, &seconds, &kb),
+              4)
+        << output.substr(at, 80);
+    EXPECT_EQ(of, 20);
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_GT(kb, 0ul) << "the process's memory could not be read";
+    EXPECT_LT(at, verdict) << "a progress line after the verdict";
+    cycles.push_back(cycle);
+  }
+  EXPECT_EQ(cycles, (std::vector<int>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20})) << output;
+}
 
 // Full-screen plug-ins are validated on their own screen (host_fullscreen_test).
 INSTANTIATE_TEST_SUITE_P(Dist, EveryPlugin,
