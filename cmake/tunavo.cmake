@@ -165,8 +165,10 @@ function(tunavo_wine_test name)
   endif()
   if(T_ALONE)
     # Tests of the focus, or of pixels read from the screen, run with no other
-    # test's windows on the desktop.
-    set_tests_properties(${tests} PROPERTIES RUN_SERIAL TRUE)
+    # test's windows on the desktop. They go first: left to the end, as ctest
+    # would leave them, they run one at a time with the other core idle, while
+    # at the start the other halves of ./run test use it.
+    set_tests_properties(${tests} PROPERTIES RUN_SERIAL TRUE COST 1000)
   endif()
   set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
