@@ -157,7 +157,16 @@ function(tunavo_wine_test name)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
-  set_tests_properties(${tests} PROPERTIES TIMEOUT 300 LABELS ${T_SCREEN})
+  # Under qemu-user a 32-bit test process sometimes crashes in the emulator
+  # as it exits, after every case passed, and hangs until ctest ends it; the
+  # retry that follows passes. The longest 32-bit test takes under 90 s, so a
+  # shorter limit there costs less of the run when that happens.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(limit 180)
+  else()
+    set(limit 300)
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${limit} LABELS ${T_SCREEN})
   if(T_SCREEN STREQUAL full)
     # One exclusive display mode at a time: a second program asking for it
     # while another holds it fails, so full-screen tests never overlap.
