@@ -13,9 +13,6 @@ const char kSection[] = "Plexor";
 const char kKey[] = "Plugins";
 // A library that never answers null would make the module walk endless.
 const int kMaxModules = 256;
-// How long quit waits for the window thread; only a module's own window
-// loop that ignores the quit message can hold it that long.
-const DWORD kThreadEndMs = 10000;
 
 char pluginDir[256];
 HANDLE gThread;
@@ -132,15 +129,16 @@ DWORD WINAPI windowThread(void*) {
 }
 
 // Posts the quit message until the thread has ended: a fresh thread may not
-// have its queue yet, and a module's own loop may swallow one.
-bool endWindowThread() {
-  DWORD start = GetTickCount(), code = STILL_ACTIVE;
+// have its queue yet, and a module's own loop may swallow one. There is no
+// time limit: the caller unloads plexor as soon as quit returns, so a thread
+// still running then would run on in unloaded code. On a busy machine the
+// thread can wait many seconds for the processor.
+void endWindowThread() {
+  DWORD code = STILL_ACTIVE;
   for (int round = 0; GetExitCodeThread(gThread, &code) && code == STILL_ACTIVE; ++round) {
-    if (GetTickCount() - start > kThreadEndMs) return false;
     if (round % 50 == 0) PostThreadMessageA(gThreadId, WM_QUIT, 0, 0);
     Sleep(2);
   }
-  return true;
 }
 
 // ---- plexor's own entries --------------------------------------------------
@@ -186,12 +184,11 @@ int32_t plexorProcessC(DspModule* module, uintptr_t value) {
 int32_t plexorQuit(DspModule*) {
   if (!gThread) return 0;
   InterlockedExchange(&gQuitting, 1);
-  bool ended = endWindowThread();
+  endWindowThread();
   std::string text;
   ChainEntry* head = gChain.detachAll(&text);
   char ini[MAX_PATH];
   if (settingsFile(ini)) WritePrivateProfileStringA(kSection, kKey, text.c_str(), ini);
-  if (!ended) return 0;  // a module still runs on that thread: keep its library
   gChain.endAll(head);
   releasePending();
   CloseHandle(gThread);

@@ -269,6 +269,29 @@ TEST(PlexorLifecycle, QuitEndsCleanlyWhateverIsOpen) {
   }
 }
 
+// The player unloads plexor as soon as quit returns, so quit waits for the
+// window thread however long a module keeps it: here a configure that holds
+// it past ten seconds and reads no message meanwhile.
+TEST(PlexorLifecycle, QuitWaitsForAWindowThreadHeldLong) {
+  if (wt::skippedUnderEmulation("a quit that waits 10 s")) return;
+  Stage stage({"slow_configure.dll"}, "slow_configure.dll,0,1");
+  PlexorRun run(stage);
+  ResourceTracker tracker;
+  ASSERT_GE(tracker.attach(run.library()), 0);
+  ASSERT_EQ(run.init(), 0);
+  ASSERT_EQ(run.rows(), 1);
+  run.select(0);
+  run.postCommand(IDC_CONFIGURE);
+  Sleep(300);  // the window thread is inside the module's configure by now
+  DWORD start = GetTickCount();
+  run.quit();
+  DWORD took = GetTickCount() - start;
+  EXPECT_GE(took, 9000u) << "quit returned before the module's configure could have";
+  EXPECT_EQ(tracker.report(), "") << "after " << took << " ms";
+  EXPECT_EQ(stage.chain(), "slow_configure.dll,0,1");
+  tracker.detach();
+}
+
 TEST(PlexorLifecycle, QuitDuringABurstOfProcessingCalls) {
   if (!wt::emulation().empty()) {
     // The emulator corrupts a process whose threads call Win32 at the same
