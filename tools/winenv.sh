@@ -100,23 +100,12 @@ wine_env_start() {
     true
   # The emulated desktop process dies soon after boot and leaves a stale
   # cursor-clipping window behind (see tools/wine/forget_clip_window.cpp).
-  # The helper says what it did in one line, then stays to hold the desktop
-  # until wine_env_stop ends the server; it gives up within 90 s.
   if [ "$arch" = 32 ]; then
     local forget=$TUNAVO_BUILD/win32/tools/wine/forget_clip_window.exe
     if [ -f "$forget" ]; then
-      local said_file helper said=
-      said_file=$(mktemp)
-      "$WINE" "$forget" </dev/null >"$said_file" 2>/dev/null &
-      helper=$!
-      while kill -0 "$helper" 2>/dev/null && [ ! -s "$said_file" ]; do sleep 0.25; done
-      # A line, then a moment for the rest of it: the helper flushes once.
-      [ -s "$said_file" ] && sleep 0.1
-      said=$(tr -d '\r' <"$said_file")
-      rm -f "$said_file"
-      if ! kill -0 "$helper" 2>/dev/null; then
+      local said
+      said=$("$WINE" "$forget" </dev/null 2>/dev/null) ||
         echo "winenv: ${said:-the clipping window could not be forgotten}" >&2
-      fi
     else
       echo "winenv: $forget is not built; a second DirectDraw exclusive session in one process will fail" >&2
     fi

@@ -14,15 +14,6 @@
 // runs: Wine stops waiting for it after a while, and the property appears
 // later. So the property is removed only once the desktop process is gone,
 // and the wait ends when it has been removed or there is none to remove.
-//
-// Then this program stays, until the environment's server ends it. With the
-// desktop process dead, nothing else may hold the desktop between two
-// programs: the server closes it when the last one ends, the next program
-// makes a new desktop window, starts a new desktop process, and that one
-// leaves its clipping window on the new desktop window and dies again. A
-// prefix that was just made is in that state. Holding the desktop keeps one
-// desktop window, without the property, for every program after this one.
-// The line saying what it did is flushed first: the caller waits for it.
 #include <windows.h>
 
 #include <stdio.h>
@@ -32,12 +23,6 @@ namespace {
 const char kProperty[] = "__wine_x11_clip_window";
 const DWORD kPatienceMs = 90000;
 const DWORD kPollMs = 250;
-
-// Never returns: the server ends this process with the environment.
-[[noreturn]] void holdTheDesktop() {
-  fflush(stdout);
-  for (;;) Sleep(INFINITE);
-}
 
 DWORD desktopProcess(HWND desktop) {
   DWORD pid = 0;
@@ -67,13 +52,13 @@ int main() {
     if (RemovePropA(desktop, kProperty)) {
       printf("removed the dead desktop process's clipping window after %lu ms\n",
              GetTickCount() - start);
-      holdTheDesktop();
+      return 0;
     }
     // No owner and no property: either the desktop process is gone and left
     // nothing, or it has yet to take the desktop window.
     if (sawDesktopProcess) {
       printf("the desktop process ended and left no clipping window\n");
-      holdTheDesktop();
+      return 0;
     }
     Sleep(kPollMs);
   }
