@@ -8,7 +8,8 @@
 //   host --list DLL
 //   host --bench DLL|DIR [--renders N] [--size normal|double] [--tsv FILE]
 //        --tsv also writes the figures to FILE, one tab-separated line a module
-//   host --validate DLL [--renders N] [--cycles N] [--run-limit SECONDS]
+//   host --validate DLL [--module N] [--renders N] [--cycles N] [--run-limit SECONDS]
+//        Without --module: every module of the library, one after another.
 #include <windows.h>
 
 #include <cstdio>
@@ -56,7 +57,10 @@ bool parseOptions(int argc, char** argv, Options* o) {
         a == "--validate" || a == "--validate-child") {
       o->mode = a.substr(2);
       ok = value(&o->target);
-    } else if (a == "--module") ok = number(&o->module);
+    } else if (a == "--module") {
+      ok = number(&o->module);
+      o->validation.module = o->module;
+    }
     else if (a == "--renders") ok = number(&o->renders);
     else if (a == "--cycles") ok = number(&o->validation.cycles) && o->validation.cycles > 0;
     else if (a == "--run-limit")
@@ -273,7 +277,7 @@ int main(int argc, char** argv) {
             " [--out DIR] [--fast]\n"
             "       host --configure DLL [--module N] | --list DLL"
             " | --bench DLL|DIR [--size normal|double] [--tsv FILE]\n"
-            "       host --validate DLL [--renders N] [--cycles N] [--run-limit SECONDS]\n");
+            "       host --validate DLL [--module N] [--renders N] [--cycles N] [--run-limit SECONDS]\n");
     return 2;
   }
   if (o.mode == "list") return runList(o);

@@ -329,8 +329,15 @@ int runValidationChild(const std::string& libraryPath, const ValidationSettings&
   tracker.attach(library.instance());
   Validator validator(library, player, tracker, renders > 0 ? renders : kDefaultRenders);
   validator.checkHeader();
-  int index = 0;
-  for (VisModule* module : library.modules()) validator.soakModule(index++, module, cycles);
+  const std::vector<VisModule*>& modules = library.modules();
+  if (settings.module >= (int)modules.size()) {
+    printf("  FAIL  module %d: the library has %d module(s)\n", settings.module, (int)modules.size());
+    return 1;
+  }
+  for (int index = 0; index < (int)modules.size(); ++index) {
+    if (settings.module < 0 || settings.module == index)
+      validator.soakModule(index, modules[index], cycles);
+  }
   tracker.detach();
   player.destroy();
   printf("%s: %d failure(s)\n", validator.failures() ? "FAILED" : "PASSED", validator.failures());
@@ -347,7 +354,8 @@ int runValidation(const std::string& libraryPath, const ValidationSettings& sett
   HANDLE heartbeat = CreateEventA(&inherited, FALSE, FALSE, NULL);
   std::string command = std::string("\"") + self + "\" --validate-child \"" + libraryPath +
                         "\" --renders " + std::to_string(settings.renders) + " --cycles " +
-                        std::to_string(settings.cycles) + " --heartbeat " +
+                        std::to_string(settings.cycles) + " --module " +
+                        std::to_string(settings.module) + " --heartbeat " +
                         std::to_string((unsigned long long)(uintptr_t)heartbeat);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;

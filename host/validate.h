@@ -11,6 +11,10 @@ struct ValidationSettings {
   // Each module goes through its whole set of runs this many times, in one
   // loaded library, and stops at its first failing cycle.
   int cycles = 1;
+  // Only this module of the library (its moduleAt index), or every module
+  // when negative: a soak can then spread one library's modules over as
+  // many processes as the machine has room for.
+  int module = -1;
   // The longest one run may take (init, renders, quit) before the library
   // counts as hung and its process is ended.
   int runLimitSeconds = 180;
