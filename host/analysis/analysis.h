@@ -106,15 +106,18 @@ void renderDemo(int64_t firstFrame, int16_t* out, size_t frameCount);
 // DC removed, mapped onto 576 equal bands from 0 Hz to min(Nyquist, 22050 Hz).
 // A band's value is kSpectrumScale * sqrt(a), where a is the band's amplitude
 // as a fraction of full scale (a full-scale sine wholly inside one band has
-// a = 1), rounded and capped at 255. So a band gets ~80 at 0 dBFS, ~57 at
-// -6 dB, ~25 at -20 dB, ~8 at -40 dB and rounds to 0 below about -88 dB; a
-// sine spreads over about three bands, the middle one getting nearly that.
-// Flat noise at full scale gives every band about 15.
+// a = 1), rounded and capped at 255. So a band gets 255 at 0 dBFS, ~180 at
+// -6 dB, ~81 at -20 dB, ~25 at -40 dB and rounds to 0 below about -108 dB;
+// a sine spreads over about three bands, the middle one getting nearly that.
+// Flat noise at full scale gives every band about 48. Full scale reads as
+// the top of the range, as in players whose loud music pins the low bands:
+// with a smaller scale no sound could lift one band, or lowthump's five,
+// past a third of the range.
 //
 // Everything is sized in the constructor; analyze() does not allocate.
 class Analyzer {
  public:
-  static constexpr double kSpectrumScale = 80.0;
+  static constexpr double kSpectrumScale = 255.0;
 
   explicit Analyzer(int sampleRate);  // 8000..192000 (clamped)
 

@@ -13,10 +13,12 @@
 // sounding well above 1 kHz all the time: a bright lead, a pad with a breath
 // of noise, a shaker, and snare and hi-hats on top.
 //
-// It is mixed and mastered loud, as records are: the meters that sum many
-// bands (barlight's columns, cones, needlemeter, balls, gridbox's bass) must
-// swing past half their range on the beats, or the pictures of the pack
-// show only their lowest segments (pack/levels.h measures this).
+// It is mixed loud and bass-heavy, as dance records are, and balanced for
+// the pack's meters (pack/levels.h measures them): the bass drum's hits lift
+// single bands and lowthump's five-band sum past half their range, while
+// the sustained parts (pad, bass line) stay low enough that the meters that
+// sum many bands (barlight's columns, balls, gridbox's bass) fall back
+// between the beats instead of sitting at the top.
 
 namespace {
 
@@ -28,14 +30,14 @@ constexpr double kStep = kBeat / 2;  // the lead moves in eighths
 constexpr double kSweepStart = 8.0, kSweepLength = 4.0;
 constexpr double kSweepFrom = 100.0, kSweepTo = 10000.0;
 constexpr double kSilenceStart = 21.0, kSilenceEnd = 22.0;
-constexpr double kMaster = 3.0;
+constexpr double kMaster = 1.0;
 
 // Levels, as fractions of full scale before the master gain.
-constexpr double kKickLevel = 0.5, kKnockLevel = 0.5;
+constexpr double kKickLevel = 0.9, kKnockLevel = 0.5;
 constexpr double kSnareBodyLevel = 0.12, kSnareHissLevel = 0.9;
 constexpr double kOpenHatLevel = 0.5, kShakerLevel = 0.3;
-constexpr double kBassLevel = 0.25;  // kBassTopHz keeps it in the lowest ten bands
-constexpr double kPadLevel = 0.15, kAirLevel = 0.05;
+constexpr double kBassLevel = 0.15;  // kBassTopHz keeps it in the lowest ten bands
+constexpr double kPadLevel = 0.05, kAirLevel = 0.05;
 constexpr double kLeadLevel = 0.09, kSweepLevel = 0.3;
 
 // MIDI note numbers, one chord per bar: Am F C G.

@@ -24,15 +24,16 @@ TEST(SignalLevels, ReferenceSignalsReadAsTheirSpectraSay) {
   const MeterReadings noise = meterReadings(analyseStereo(pinkNoiseAt12dB(kFourSeconds)));
   const MeterReadings mix = meterReadings(analyseStereo(sineOverNoise(kFourSeconds)));
   // A full-scale sine spreads over neighbouring bands, its middle band
-  // getting a little under the scale's 80 for a whole band.
-  EXPECT_GT(sine.peak[kBandValue] * 255, 60) << sine.peak[kBandValue] * 255;
-  EXPECT_LT(sine.peak[kBandValue] * 255, 81) << sine.peak[kBandValue] * 255;
+  // getting a little under the 255 of a tone wholly inside one band.
+  EXPECT_GT(sine.peak[kBandValue] * 255, 190) << sine.peak[kBandValue] * 255;
+  EXPECT_LT(sine.peak[kBandValue] * 255, 255) << sine.peak[kBandValue] * 255;
   EXPECT_EQ(sine.typical[kBarlightColumn], 0.0);
   EXPECT_GT(noise.typical[kBarlightColumn], 0.2) << noise.typical[kBarlightColumn];
   for (Meter m : {kConesLevel, kNeedleDeflection, kBallsLevel, kGridboxBass}) {
     EXPECT_GT(noise.typical[m], 2 * sine.typical[m]) << meterName(m);
     EXPECT_GT(mix.typical[m], sine.typical[m]) << meterName(m);
-    EXPECT_LT(mix.typical[m], noise.typical[m]) << meterName(m);
+    // Loud noise may pin a meter (needlemeter at its default full scale).
+    EXPECT_LE(mix.typical[m], noise.typical[m]) << meterName(m);
   }
   // Steady signals: the median block is nearly the loudest.
   for (int m = 0; m < kMeterCount; ++m)
@@ -44,24 +45,25 @@ TEST(SignalLevels, SameSeedSameNoiseOtherSeedOtherNoise) {
   EXPECT_NE(pinkNoiseAt12dB(1000, 3), pinkNoiseAt12dB(1000, 4));
 }
 
-// Meters that sum many bands can be driven across their range by music:
-// the demo's loudest moment reaches at least half of each, and its beats
-// (the loudest tenth of the blocks, what a snapshot catches) at least 40%.
-TEST(SignalLevels, DemoDrivesTheSummedMetersPastHalfTheirRange) {
-  for (Meter m : {kBarlightColumn, kConesLevel, kNeedleDeflection, kBallsLevel, kGridboxBass}) {
-    EXPECT_GE(demo().peak[m], 0.5) << meterName(m);
-    EXPECT_GE(demo().beat[m], 0.4) << meterName(m);
+// Music drives every meter across its range: the demo's loudest moment
+// reaches at least half of each, and its beats (the loudest tenth of the
+// blocks, what a snapshot catches) most of that. lowthump's five-band bass
+// sum lights half its lamps only on the bass drum's hits.
+TEST(SignalLevels, DemoDrivesEveryMeterPastHalfItsRange) {
+  struct Case {
+    Meter meter;
+    double peak, beat;
+  };
+  const Case cases[] = {
+      {kBandValue, 0.5, 0.4},   {kBarlightColumn, 0.5, 0.4},   {kLowthumpBass, 0.5, 0.3},
+      {kConesLevel, 0.5, 0.4},  {kNeedleDeflection, 0.5, 0.4}, {kBallsLevel, 0.5, 0.4},
+      {kGridboxBass, 0.5, 0.4},
+  };
+  static_assert(sizeof cases / sizeof cases[0] == kMeterCount, "a case per meter");
+  for (const Case& c : cases) {
+    EXPECT_GE(demo().peak[c.meter], c.peak) << meterName(c.meter);
+    EXPECT_GE(demo().beat[c.meter], c.beat) << meterName(c.meter);
   }
-}
-
-// A band's value is bounded by the analysis: no 16-bit sound puts more
-// than a full-scale tone into one band (about 80 of 255), and lowthump's
-// five-band bass sum can then reach only a fifth of its range. For these
-// the demo must reach what a full-scale tone reaches, or nearly.
-TEST(SignalLevels, DemoReachesTheCeilingOfThePerBandMeters) {
-  EXPECT_GE(demo().peak[kBandValue], 0.9 * fullScaleSine().peak[kBandValue])
-      << demo().peak[kBandValue] * 255 << " against " << fullScaleSine().peak[kBandValue] * 255;
-  EXPECT_GE(demo().peak[kLowthumpBass], fullScaleSine().peak[kLowthumpBass]);
 }
 
 // Music moves: the demo's quiet blocks read well under its beats.

@@ -175,8 +175,8 @@ TEST(Analyzer, NoiseFillsEveryBand) {
   const uint8_t* row = block.spectrum[0];
   // Flat noise is flat across the bands: every one lit, none standing out.
   for (int band = 1; band < kAnalysisBands; ++band) {
-    EXPECT_GE(row[band], 4) << band;
-    EXPECT_LE(row[band], 30) << band;
+    EXPECT_GE(row[band], 13) << band;
+    EXPECT_LE(row[band], 96) << band;
   }
   double lowHalf = 0, highHalf = 0;
   for (int band = 0; band < kAnalysisBands / 2; ++band) lowHalf += row[band];
@@ -209,15 +209,16 @@ TEST_P(BassCalibrationTest, SixtyHertzLightsOnlyTheLowBands) {
     EXPECT_EQ(peakBand(block.spectrum[row]), 1);  // 38..77 Hz
     EXPECT_GE(block.spectrum[row][1], c.minPeak);
     EXPECT_LE(block.spectrum[row][1], c.maxPeak);
-    EXPECT_EQ(*std::max_element(block.spectrum[row] + 16, block.spectrum[row] + kAnalysisBands), 0);
+    // The window's leakage, far from the tone, stays at the lowest step.
+    EXPECT_LE(*std::max_element(block.spectrum[row] + 16, block.spectrum[row] + kAnalysisBands), 1);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BassCalibrationTest,
-                         ::testing::Values(Loudness{1.0, 60, 100},    // 0 dBFS
-                                           Loudness{0.5, 15, 60},     // a loud bass drum
-                                           Loudness{0.1, 15, 30},     // -20 dB
-                                           Loudness{0.01, 2, 10}));   // a quiet passage
+                         ::testing::Values(Loudness{1.0, 191, 255},   // 0 dBFS
+                                           Loudness{0.5, 48, 191},    // a loud bass drum
+                                           Loudness{0.1, 48, 96},     // -20 dB
+                                           Loudness{0.01, 6, 32}));   // a quiet passage
 
 TEST(Analyzer, LoudChordFillsTheFirstColumns) {
   // C major (C4 E4 G4 C5), six harmonics each, peaking near -6 dBFS.
@@ -229,13 +230,14 @@ TEST(Analyzer, LoudChordFillsTheFirstColumns) {
     return v;
   };
   const AnalysisBlock block = analyzeMiddle(44100, 2, makePcm(44100, 2, chord, chord));
-  // Bands 8..21 hold 306..842 Hz, the chord's fundamentals.
-  EXPECT_GE(columnLevel(block, 8), 10);
-  EXPECT_LT(columnLevel(block, 8), 20);
-  EXPECT_GE(columnLevel(block, 22), 4);
+  // Bands 8..21 hold 306..842 Hz, the chord's fundamentals: a column past
+  // its 20 segments, as a loud chord lights it; its harmonics light the next.
+  EXPECT_GE(columnLevel(block, 8), 32);
+  EXPECT_LT(columnLevel(block, 8), 64);
+  EXPECT_GE(columnLevel(block, 22), 12);
   // Nothing above the sixth harmonic of C5 (3.1 kHz, band 82) but leakage.
   EXPECT_EQ(columnLevel(block, 120), 0);
-  EXPECT_LE(*std::max_element(block.spectrum[0] + 120, block.spectrum[0] + kAnalysisBands), 1);
+  EXPECT_LE(*std::max_element(block.spectrum[0] + 120, block.spectrum[0] + kAnalysisBands), 3);
 }
 
 }  // namespace
