@@ -316,6 +316,11 @@ int runValidationChild(const std::string& libraryPath, const ValidationSettings&
     printf("  FAIL  %s\n", error.c_str());
     return 1;
   }
+  if (settings.module >= (int)library.modules().size()) {
+    printf("  FAIL  module %d: the library has %d module(s)\n", settings.module,
+           (int)library.modules().size());
+    return 1;
+  }
   Player player;
   if (!player.create(GetModuleHandleA(NULL))) {
     printf("  FAIL  cannot create the host window\n");
@@ -330,10 +335,6 @@ int runValidationChild(const std::string& libraryPath, const ValidationSettings&
   Validator validator(library, player, tracker, renders > 0 ? renders : kDefaultRenders);
   validator.checkHeader();
   const std::vector<VisModule*>& modules = library.modules();
-  if (settings.module >= (int)modules.size()) {
-    printf("  FAIL  module %d: the library has %d module(s)\n", settings.module, (int)modules.size());
-    return 1;
-  }
   for (int index = 0; index < (int)modules.size(); ++index) {
     if (settings.module < 0 || settings.module == index)
       validator.soakModule(index, modules[index], cycles);

@@ -91,6 +91,44 @@ INSTANTIATE_TEST_SUITE_P(
                   "FAILED: hung: no run ended within 15 s"}}),
     [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });
 
+// --module N validates that module of the library alone, so that a soak can
+// spread one library's modules over several processes; a number the library
+// does not have fails the run instead of validating nothing.
+struct ModuleChoice {
+  const char* name;
+  const char* options;
+  DWORD exitCode;
+  std::vector<const char*> mustSay, mustNotSay;
+};
+
+class ValidateModule : public ::testing::TestWithParam<ModuleChoice> {};
+
+TEST_P(ValidateModule, OnlyTheModuleAskedForRuns) {
+  const ModuleChoice& c = GetParam();
+  if (wt::skippedUnderEmulation("the host's own options")) return;
+  std::string output;
+  DWORD code = host_test::runOnCopy(wt::dist("dualbar.dll"), "--validate",
+                                    std::string("--renders 4 ") + c.options, &output);
+  EXPECT_EQ(code, c.exitCode) << output;
+  for (const char* text : c.mustSay)
+    EXPECT_NE(output.find(text), std::string::npos) << "no \"" << text << "\" in:\n" << output;
+  for (const char* text : c.mustNotSay)
+    EXPECT_EQ(output.find(text), std::string::npos) << "\"" << text << "\" in:\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dualbar, ValidateModule,
+    ::testing::Values(
+        ModuleChoice{"Every", "", 0,
+                     {"module 0 \"Analyzer\": PASSED", "module 1 \"VU-Meter\": PASSED"}, {}},
+        ModuleChoice{"Second", "--module 1", 0,
+                     {"module 1 \"VU-Meter\": PASSED", "ok    VU-Meter, 2 channel(s), noise, quit twice"},
+                     {"Analyzer,", "module 0"}},
+        ModuleChoice{"First", "--module 0", 0, {"module 0 \"Analyzer\": PASSED"}, {"VU-Meter,", "module 1"}},
+        ModuleChoice{"PastTheLast", "--module 2", 1, {"module 2: the library has 2 module(s)"},
+                     {"PASSED"}}),
+    [](const ::testing::TestParamInfo<ModuleChoice>& info) { return std::string(info.param.name); });
+
 // A soak of many cycles says how it goes after every tenth of them, before
 // the verdict: the pace and the private memory, each line in cycle order.
 TEST(SoakProgress, EveryTenthOfTheCyclesSaysItsPaceAndMemory) {
