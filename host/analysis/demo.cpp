@@ -33,7 +33,7 @@ constexpr double kSilenceStart = 21.0, kSilenceEnd = 22.0;
 constexpr double kMaster = 1.0;
 
 // Levels, as fractions of full scale before the master gain.
-constexpr double kKickLevel = 0.9, kKnockLevel = 0.5;
+constexpr double kKickLevel = 0.9, kThumpLevel = 0.5, kKnockLevel = 0.5;
 constexpr double kSnareBodyLevel = 0.12, kSnareHissLevel = 0.9;
 constexpr double kOpenHatLevel = 0.5, kShakerLevel = 0.3;
 constexpr double kBassLevel = 0.15;  // kBassTopHz keeps it in the lowest ten bands
@@ -187,14 +187,17 @@ double bandNoise(int64_t frame, uint32_t seed, double centreHz, int knotFrames) 
 }
 
 // Bass drum: a sine falling from 100 Hz to 50 Hz, decaying within the beat,
-// with the beater's knock: a short burst of noise around 700 Hz, which is
+// over a thump of low noise that spreads the hit across the lowest five
+// bands (what lowthump sums), with the beater's knock: a short burst of noise around 700 Hz, which is
 // what makes a beat show above the bass as well as in it.
 double drum(double tau, int64_t frame) {
   constexpr double kLow = 50.0, kDrop = 50.0, kDropTime = 0.04;
   const double cycles = kLow * tau + kDrop * kDropTime * (1 - std::exp(-tau / kDropTime));
   const double envelope = rampIn(tau, 0.002) * std::exp(-tau / 0.12) * rampOut(tau, kBeat, 0.01);
   const double knock = rampIn(tau, 0.001) * std::exp(-tau / 0.03) * rampOut(tau, kBeat, 0.01);
-  return kKickLevel * envelope * sinCycles(cycles) + kKnockLevel * knock * bandNoise(frame, 4, 700.0, 80);
+  const double thump = bandNoise(frame, 7, 130.0, 200);  // 30..230 Hz, the hit's body
+  return kKickLevel * envelope * sinCycles(cycles) + kThumpLevel * envelope * thump +
+         kKnockLevel * knock * bandNoise(frame, 4, 700.0, 80);
 }
 
 // Open hi-hat on every off-beat, choked just before the next beat so the

@@ -47,22 +47,11 @@ TEST(SignalLevels, SameSeedSameNoiseOtherSeedOtherNoise) {
 
 // Music drives every meter across its range: the demo's loudest moment
 // reaches at least half of each, and its beats (the loudest tenth of the
-// blocks, what a snapshot catches) most of that. lowthump's five-band bass
-// sum lights half its lamps only on the bass drum's hits.
+// blocks, what a snapshot catches) at least 40%.
 TEST(SignalLevels, DemoDrivesEveryMeterPastHalfItsRange) {
-  struct Case {
-    Meter meter;
-    double peak, beat;
-  };
-  const Case cases[] = {
-      {kBandValue, 0.5, 0.4},   {kBarlightColumn, 0.5, 0.4},   {kLowthumpBass, 0.5, 0.3},
-      {kConesLevel, 0.5, 0.4},  {kNeedleDeflection, 0.5, 0.4}, {kBallsLevel, 0.5, 0.4},
-      {kGridboxBass, 0.5, 0.4},
-  };
-  static_assert(sizeof cases / sizeof cases[0] == kMeterCount, "a case per meter");
-  for (const Case& c : cases) {
-    EXPECT_GE(demo().peak[c.meter], c.peak) << meterName(c.meter);
-    EXPECT_GE(demo().beat[c.meter], c.beat) << meterName(c.meter);
+  for (int m = 0; m < kMeterCount; ++m) {
+    EXPECT_GE(demo().peak[m], 0.5) << meterName(static_cast<Meter>(m));
+    EXPECT_GE(demo().beat[m], 0.4) << meterName(static_cast<Meter>(m));
   }
 }
 
