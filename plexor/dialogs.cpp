@@ -107,7 +107,21 @@ void initMainWindow(HWND window) {
   restoreChain();
 }
 
-void destroyMainWindow() {
+// The window's picture statics load their bitmaps from the template
+// themselves, and not every system frees them with the control: taken back
+// here, they go with the window that plexor makes at every init.
+void releasePictures(HWND window) {
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[16];
+    if (!GetClassNameA(child, name, sizeof name) || lstrcmpiA(name, "Static") != 0) continue;
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) continue;
+    HGDIOBJ picture = (HGDIOBJ)SendMessageA(child, STM_SETIMAGE, IMAGE_BITMAP, 0);
+    if (picture) DeleteObject(picture);
+  }
+}
+
+void destroyMainWindow(HWND window) {
+  releasePictures(window);
   if (gBoxes) DeleteObject(gBoxes);
   gBoxes = NULL;
 }
@@ -222,7 +236,7 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       initMainWindow(window);
       return TRUE;
     case WM_DESTROY:
-      destroyMainWindow();
+      destroyMainWindow(window);
       return FALSE;
     case WM_COMMAND:
       mainCommand(window, LOWORD(wParam), HIWORD(wParam));

@@ -229,6 +229,30 @@ TEST(PlexorLifecycle, InitTwiceKeepsOneWindowAndInitAfterQuitRestoresAgain) {
   EXPECT_EQ(stage.chain(), "recorder.dll,1,0");
 }
 
+// Plexor makes its main window at every init, so the banner and the panel
+// that its picture statics load must go with the window: a soak of a
+// thousand runs otherwise grew by about 100 KB a run.
+TEST(PlexorLifecycle, QuitGivesBackTheMainWindowsPictures) {
+  Stage stage({"recorder.dll"}, "recorder.dll,1,0");
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("run " + std::to_string(round));
+    PlexorRun run(stage);
+    ASSERT_EQ(run.init(), 0);
+    std::vector<HGDIOBJ> pictures;
+    for (HWND child = GetWindow(run.window(), GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) continue;
+      HGDIOBJ picture = (HGDIOBJ)SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0);
+      EXPECT_EQ(GetObjectType(picture), (DWORD)OBJ_BITMAP) << "a picture static shows no bitmap";
+      pictures.push_back(picture);
+    }
+    EXPECT_EQ(pictures.size(), 2u) << "the banner and the panel";
+    run.quit();
+    for (HGDIOBJ picture : pictures)
+      EXPECT_EQ(GetObjectType(picture), 0u) << "bitmap " << picture << " outlived the window";
+  }
+}
+
 // quit from every state the window thread can be in, in bounded time, with
 // the chain saved and every library given back.
 TEST(PlexorLifecycle, QuitEndsCleanlyWhateverIsOpen) {
