@@ -74,7 +74,10 @@ class DspValidator {
       for (int channels = 1; channels <= 2; ++channels)
         for (const Feed& feed : kFeeds) run(module, channels, feed);
       ++done;
-      if (failures_ == failedBefore) progress.cycleEnded(done);
+      if (failures_ == failedBefore) {
+        const std::string grew = progress.cycleEnded(done);
+        if (!grew.empty()) report(std::string(module->description) + ", the soak", grew);
+      }
     }
     const double seconds = (GetTickCount() - start) / 1000.0;
     const char* name = module->description ? module->description : "?";

@@ -220,7 +220,10 @@ void Validator::soakModule(int index, VisModule* module, int cycles) {
     checkModule(module);
     runsPerCycle = runs_ - runsBefore;
     ++done;
-    if (failures_ == failedBefore) progress.cycleEnded(done);
+    if (failures_ == failedBefore) {
+      const std::string grew = progress.cycleEnded(done);
+      if (!grew.empty()) report(std::string(module->description) + ", the soak", grew);
+    }
   }
   const double seconds = (GetTickCount() - start) / 1000.0;
   const char* name = module->description ? module->description : "?";
@@ -279,8 +282,8 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
 SoakProgress::SoakProgress(int cycles)
     : cycles_(cycles), every_(cycles >= 10 ? cycles / 10 : 0), lastTick_(GetTickCount()) {}
 
-void SoakProgress::cycleEnded(int done) {
-  if (every_ == 0 || (done % every_ != 0 && done != cycles_)) return;
+std::string SoakProgress::cycleEnded(int done) {
+  if (every_ == 0 || (done % every_ != 0 && done != cycles_)) return "";
   const DWORD now = GetTickCount();
   PROCESS_MEMORY_COUNTERS memory = {};
   memory.cb = sizeof memory;
@@ -295,6 +298,19 @@ void SoakProgress::cycleEnded(int done) {
   fflush(stdout);
   lastTick_ = now;
   lastDone_ = done;
+  // Measured from the first line on: the first tenth warms the heap up.
+  if (firstDone_ == 0) {
+    firstDone_ = done;
+    firstKb_ = kb;
+    return "";
+  }
+  if (done != cycles_ || cycles_ < kLeakCheckCycles || kb == 0 || firstKb_ == 0) return "";
+  const double perCycle = (double(kb) - double(firstKb_)) / (done - firstDone_);
+  if (perCycle <= kLeakPerCycleKb) return "";
+  char why[160];
+  snprintf(why, sizeof why, "private memory grew by %lu KB over cycles %d to %d (%.1f KB a cycle)",
+           kb - firstKb_, firstDone_, done, perCycle);
+  return why;
 }
 
 void validationHeartbeat() {

@@ -37,15 +37,24 @@ void validationHeartbeat();
 // A long soak's progress: from 10 cycles up, after every tenth of them, a line
 // "  cycle N of M: S s per cycle, K KB private" (the pace since the last such
 // line, and the process's private memory then), so that a slowdown or a heap
-// that grows cycle by cycle shows long before the module's verdict.
+// that grows cycle by cycle shows long before the module's verdict. From
+// kLeakCheckCycles up, a heap that grew by more than kLeakPerCycleKb a cycle
+// between the first such line and the last is a leak: memory a module takes
+// through the heap, or through a system call the object trackers do not see.
 class SoakProgress {
  public:
+  static constexpr int kLeakCheckCycles = 100;
+  static constexpr double kLeakPerCycleKb = 8.0;
+
   explicit SoakProgress(int cycles);
-  void cycleEnded(int done);
+  // After cycle `done`: empty, or why the soak fails (the heap grew).
+  std::string cycleEnded(int done);
 
  private:
   int cycles_;
   int every_;
   int lastDone_ = 0;
   unsigned long lastTick_;
+  int firstDone_ = 0;  // the cycle of the first progress line, and its memory
+  unsigned long firstKb_ = 0;
 };

@@ -88,7 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
         SoakCase{"LateHangThreeCycles", "host/tracker/late_hang_vis.dll",
                  "--cycles 3 --run-limit 15", 1,
                  {"ok    Tidy fixture, 1 channel(s), silence, quit",
-                  "FAILED: hung: no run ended within 15 s"}}),
+                  "FAILED: hung: no run ended within 15 s"}},
+        // A long soak weighs the heap too: 16 KB lost at every init is caught
+        // by no tracker, only by the memory that grows cycle after cycle.
+        SoakCase{"TidyHundredCycles", "host/tracker/tidy_vis.dll", "--cycles 100", 0,
+                 {"module 0 \"Tidy fixture\": PASSED, 100 cycle(s) of 9 runs"}},
+        SoakCase{"HeapLeakHundredCycles", "host/tracker/heap_leak_vis.dll", "--cycles 100", 1,
+                 {"Tidy fixture, the soak (cycle 100): private memory grew by",
+                  "module 0 \"Tidy fixture\": FAILED in cycle 100 of 100"}}),
     [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });
 
 // --module N validates that module of the library alone, so that a soak can
