@@ -506,13 +506,27 @@ TEST_F(Swapster, AboutShowsItsPictureAndTextsAndOkHidesIt) {
   char onTopClass[64] = "";
   GetClassNameA(onTop, onTopClass, sizeof onTopClass);
   ASSERT_EQ(onTop, picture) << "the picture is under a window of class " << onTopClass;
-  ASSERT_TRUE(sd::readSettledScreen(picture, &screen));
+  // Two equal reads are not enough on a loaded machine: the picture may
+  // not have been painted yet when they are taken, and black is settled
+  // too. So it is read until it matches, for three seconds at most.
+  const auto mismatchesIn = [&](const sd::ScreenPixels& read) {
+    int count = 0;
+    for (int y = 0; y < size.bmHeight && y < read.height; y += 3)
+      for (int x = 0; x < size.bmWidth && x < read.width; x += 3)
+        count += GetPixel(memory, x, y) != read.at(x, y);
+    return count;
+  };
+  int mismatches = -1;
+  for (DWORD start = GetTickCount(); mismatches != 0 && GetTickCount() - start < 3000; Sleep(50)) {
+    ASSERT_TRUE(sd::readSettledScreen(picture, &screen));
+    mismatches = mismatchesIn(screen);
+  }
   SetWindowPos(about, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  int mismatches = 0;
+  int shownMismatches = 0;
   for (int y = 0; y < size.bmHeight && y < screen.height; y += 3) {
     for (int x = 0; x < size.bmWidth && x < screen.width; x += 3) {
       const COLORREF want = GetPixel(memory, x, y), got = screen.at(x, y);
-      if (want != got && ++mismatches <= 5) {
+      if (want != got && ++shownMismatches <= 5) {
         ADD_FAILURE() << "picture (" << x << ", " << y << "): got 0x" << std::hex << got << ", expected 0x" << want;
       }
     }
