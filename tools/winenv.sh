@@ -82,7 +82,22 @@ wine_env_start() {
   # Boot (or first create) the prefix here, with output to nowhere: the
   # service processes it starts stay alive and would otherwise hold on to the
   # output pipe of whichever test happened to start them.
-  "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+  # Under the emulator a prefix's first boot has been seen to hang for good
+  # after its wineserver crashed part-way, with the boot's processes left
+  # waiting on the dead server: past the limit they are ended and the
+  # prefix is made again, once.
+  local attempt status
+  for attempt in 1 2; do
+    status=0
+    timeout "${TUNAVO_WINEBOOT_LIMIT:-600}" "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 124 ] || break
+    echo "winenv: booting $WINEPREFIX hung (attempt $attempt); ending its processes" >&2
+    wine_env_end_prefix_processes
+    if [ "$attempt" = 1 ]; then
+      rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
+      "$WINESERVER" -p
+    fi
+  done
   # There is no window manager on the private screen: unmanaged windows keep
   # Wine from waiting two seconds for one at every DestroyWindow.
   grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null ||
@@ -110,6 +125,19 @@ wine_env_start() {
       echo "winenv: $forget is not built; a second DirectDraw exclusive session in one process will fail" >&2
     fi
   fi
+}
+
+# Every process of this prefix, found by its environment: a hung boot's
+# processes no longer answer their (dead) server.
+wine_env_end_prefix_processes() {
+  local pid
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  for pid in $(pgrep -f 'wine|qemu-i386' || true); do
+    [ "$pid" = "$$" ] && continue
+    if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  done
 }
 
 wine_env_stop() {
