@@ -188,8 +188,9 @@ double bandNoise(int64_t frame, uint32_t seed, double centreHz, int knotFrames) 
 
 // Bass drum: a sine falling from 100 Hz to 50 Hz, decaying within the beat,
 // over a thump of low noise that spreads the hit across the lowest five
-// bands (what lowthump sums), with the beater's knock: a short burst of noise around 700 Hz, which is
-// what makes a beat show above the bass as well as in it.
+// bands (what lowthump sums), with the beater's knock: a short burst of
+// noise around 700 Hz, which is what makes a beat show above the bass as
+// well as in it.
 double drum(double tau, int64_t frame) {
   constexpr double kLow = 50.0, kDrop = 50.0, kDropTime = 0.04;
   const double cycles = kLow * tau + kDrop * kDropTime * (1 - std::exp(-tau / kDropTime));

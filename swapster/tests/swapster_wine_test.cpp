@@ -509,28 +509,26 @@ TEST_F(Swapster, AboutShowsItsPictureAndTextsAndOkHidesIt) {
   // Two equal reads are not enough on a loaded machine: the picture may
   // not have been painted yet when they are taken, and black is settled
   // too. So it is read until it matches, for three seconds at most.
-  const auto mismatchesIn = [&](const sd::ScreenPixels& read) {
+  // Counts the probes that differ; with `say`, names the first five.
+  const auto mismatchesIn = [&](const sd::ScreenPixels& read, bool say) {
     int count = 0;
-    for (int y = 0; y < size.bmHeight && y < read.height; y += 3)
-      for (int x = 0; x < size.bmWidth && x < read.width; x += 3)
-        count += GetPixel(memory, x, y) != read.at(x, y);
+    for (int y = 0; y < size.bmHeight && y < read.height; y += 3) {
+      for (int x = 0; x < size.bmWidth && x < read.width; x += 3) {
+        const COLORREF want = GetPixel(memory, x, y), got = read.at(x, y);
+        if (want != got && ++count <= 5 && say) {
+          ADD_FAILURE() << "picture (" << x << ", " << y << "): got 0x" << std::hex << got << ", expected 0x" << want;
+        }
+      }
+    }
     return count;
   };
   int mismatches = -1;
   for (DWORD start = GetTickCount(); mismatches != 0 && GetTickCount() - start < 3000; Sleep(50)) {
     ASSERT_TRUE(sd::readSettledScreen(picture, &screen));
-    mismatches = mismatchesIn(screen);
+    mismatches = mismatchesIn(screen, false);
   }
   SetWindowPos(about, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  int shownMismatches = 0;
-  for (int y = 0; y < size.bmHeight && y < screen.height; y += 3) {
-    for (int x = 0; x < size.bmWidth && x < screen.width; x += 3) {
-      const COLORREF want = GetPixel(memory, x, y), got = screen.at(x, y);
-      if (want != got && ++shownMismatches <= 5) {
-        ADD_FAILURE() << "picture (" << x << ", " << y << "): got 0x" << std::hex << got << ", expected 0x" << want;
-      }
-    }
-  }
+  if (mismatches != 0) mismatchesIn(screen, true);
   EXPECT_EQ(mismatches, 0);
   SelectObject(memory, previous);
   DeleteDC(memory);
